@@ -1,0 +1,39 @@
+# Front door: `make demo` and `make test`. Everything builds with CMake presets and Ninja.
+FUZZ_SECONDS ?= 60
+
+.PHONY: all bootstrap build test demo bench fuzz format clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev
+
+test: build
+	@cd build/dev && ctest --output-on-failure --timeout 600 -j2
+
+demo: bootstrap
+	@scripts/demo
+
+bench: bootstrap
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+	@for b in build/release/bench/bench_*; do echo "== $$b"; "$$b"; done
+
+fuzz: bootstrap
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@for f in build/fuzz/fuzz/fuzz_*; do \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p build/fuzz/corpus/$$(basename $$f); \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$(basename $$f) || exit 1; \
+	done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,44 @@
+#include "platform/AnsiCodec.h"
+
+#include "support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using zel::AnsiCodec;
+
+namespace {
+
+struct AnsiCase {
+    const char16_t *text;
+    const char *hex;
+};
+
+// Bytes as Windows writes them under code page 936.
+const AnsiCase kCases[] = {
+    {u"", ""},
+    {u"abc 123", "61626320313233"},
+    {u"客户端", "bfcdbba7b6cb"},
+    {u"默认账号", "c4acc8cfd5cbbac5"},
+    {u"€", "80"},
+    {u"游戏登陆器", "d3cecfb7b5c7c2bdc6f7"},
+};
+
+} // namespace
+
+TEST(AnsiCodec, MatchesWindowsCodePage936BothWays)
+{
+    for (const auto &c : kCases) {
+        const QString text = QString::fromUtf16(c.text);
+        const QByteArray bytes = QByteArray::fromHex(c.hex);
+        EXPECT_EQ(AnsiCodec::fromUnicode(text).toHex(), QByteArray(c.hex)) << text.toStdString();
+        EXPECT_EQ(AnsiCodec::toUnicode(bytes), text) << c.hex;
+    }
+}
+
+TEST(AnsiCodec, UnmappableInputNeverFails)
+{
+    // A lone lead byte at the end and a character the page lacks both come out as something,
+    // never as an exception or a cut-off text.
+    EXPECT_EQ(AnsiCodec::toUnicode(QByteArray("ab\xb0", 3)).left(2), QStringLiteral("ab"));
+    EXPECT_FALSE(AnsiCodec::fromUnicode(QString::fromUtf16(u"a\U0001F600b")).isEmpty());
+}
