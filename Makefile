@@ -21,12 +21,12 @@ demo: bootstrap
 bench: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
-	@for b in build/release/bench/bench_*; do echo "== $$b"; "$$b"; done
+	@for b in $$(find build/release/bench -maxdepth 1 -type f -executable -name 'bench_*'); do echo "== $$b"; "$$b"; done
 
 fuzz: bootstrap
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
-	@for f in build/fuzz/fuzz/fuzz_*; do \
+	@for f in $$(find build/fuzz/fuzz -maxdepth 1 -type f -executable -name 'fuzz_*'); do \
 	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
 	  mkdir -p build/fuzz/corpus/$$(basename $$f); \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$(basename $$f) || exit 1; \
