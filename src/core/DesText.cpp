@@ -1,5 +1,6 @@
 #include "core/DesText.h"
 
+#include "core/Hex.h"
 #include "core/LegacyCipher.h"
 #include "core/ZelError.h"
 #include "platform/AnsiCodec.h"
@@ -23,17 +24,6 @@ QByteArray runDes(QByteArray data, const QByteArray &key, LegacyCipher::Directio
     auto *bytes = reinterpret_cast<unsigned char *>(data.data());
     des.process(bytes, bytes, static_cast<std::size_t>(data.size()));
     return data;
-}
-
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -61,7 +51,7 @@ int HexToInt(QStringView digits)
 {
     unsigned value = 0;
     for (QChar c : digits) {
-        const int digit = hexDigit(c.unicode());
+        const int digit = HexDigit(c.unicode());
         if (digit < 0)
             throw ZelError(QStringLiteral("Error: not a Hex String"));
         value = value * 16 + static_cast<unsigned>(digit);

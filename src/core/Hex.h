@@ -1,0 +1,17 @@
+#pragma once
+
+namespace zel {
+
+// The value of one hexadecimal digit of either case, or -1.
+constexpr int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+} // namespace zel
