@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/CryptoPack.h"
+#include "core/FormTree.h"
+#include "shell/EmbeddedFiles.h"
+#include "shell/TExeInfo.h"
+
+#include <optional>
+
+namespace zel {
+
+// The data file of an executable: every "exe" of the path becomes "dat" (Windows names such
+// as launcher.exe). An executable whose file name holds no "exe" gets ".dat" appended.
+QString DataFileName(const QString &exePath);
+
+// Reader of a launcher data file: the skin stream at the start, the E bytes, the embedded
+// files section, the configuration block (1712 bytes) and 8 trailing bytes.
+class DataFile {
+public:
+    static const QString kInnerPassPhrase;
+    static const QString kOuterPassPhrase;
+    static const QString kSkinPassPhrase;
+    static constexpr qint64 kTailSize = 1720; // configuration block + 8 trailing bytes
+    static constexpr qint64 kBlockSize = 1712;
+    // A skin that inflates past this is refused rather than exhausting memory.
+    static constexpr qint64 kMaxSkinSize = 256 * 1024 * 1024;
+
+    explicit DataFile(const QString &path);
+    const QString &path() const { return m_path; }
+
+    // The quiet record reader. On failure returns false, leaves info as it was, and says why:
+    // the caller then asks the application to terminate.
+    bool ReadRecord(TExeInfo &info, QString *error = nullptr);
+    // The same, with the log lines of the controller's one read.
+    bool LoadExeInfo(TExeInfo &info, const QString &exePath, QString *error = nullptr);
+
+    // The skin opener: the first nSkinSize bytes, or the whole file when nSkinSize is 0 or
+    // less. Throws ZelError when the file or its record cannot be read.
+    QByteArray OpenSkin();
+    // Decipher, inflate and read a skin stream into an object tree. Throws ZelError.
+    FormObject ReadSkin(QByteArrayView skin);
+
+    // The embedded files section. Throws ZelError when the record cannot be read or the
+    // section's bounds lie outside the file.
+    EmbeddedFileReader EmbeddedFiles();
+    qint64 EmbeddedSectionStart();
+
+    // Which key derivation the publisher's tooling used; known after a successful record read.
+    std::optional<CryptoPack::KeyVariant> keyVariant() const { return m_variant; }
+
+private:
+    TExeInfo requireRecord();
+    CryptoPack::KeyVariant detectVariant(QFile &file, qint64 size, const QByteArray &block);
+
+    QString m_path;
+    std::optional<CryptoPack::KeyVariant> m_variant;
+};
+
+} // namespace zel

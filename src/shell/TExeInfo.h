@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zel {
+
+// The data file's configuration record: 1696 bytes, short strings in the ANSI code page,
+// 32-bit little-endian integers.
+struct TExeInfo {
+    static constexpr qsizetype kSize = 1696;
+
+    QString sTitle;
+    QString ServerListURL;
+    QString ServerListURL2;
+    QString ServerListURL3;
+    qint32 nSkinSize = 0;
+    qint32 nExtraSize = 0;
+    QString sAppName;
+    QString sHomePage;
+    QString sConfigAddress;
+    QString sGameAddress;
+    QString sAppKey;
+    qint32 Promoter = 0;
+    qint32 appid = 0;
+    QString sGameId;
+    QString sUpdateUrl;
+
+    bool operator==(const TExeInfo &) const = default;
+
+    // record must hold kSize bytes.
+    static TExeInfo FromRecord(QByteArrayView record);
+    // Throws ZelError naming the field whose text does not fit.
+    QByteArray ToRecord() const;
+};
+
+} // namespace zel
