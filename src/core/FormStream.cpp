@@ -252,7 +252,11 @@ public:
             if (o.flags & FormObject::ChildPos)
                 value(FormValue::fromInteger(o.childPos));
         }
-        shortString(o.className.toUtf8());
+        // A first byte of 0xF0 or more would read as a prefix.
+        const QByteArray className = o.className.toUtf8();
+        if (className.size() >= 0xF0)
+            throw FormStreamError(m_out.size(), QStringLiteral("class name longer than 239 bytes"));
+        shortString(className);
         shortString(o.name.toUtf8());
         for (const FormProperty &p : o.properties)
             property(p);
@@ -350,6 +354,8 @@ public:
 private:
     void property(const FormProperty &p)
     {
+        if (p.name.isEmpty())
+            throw FormStreamError(m_out.size(), QStringLiteral("property without a name"));
         shortString(p.name.toUtf8());
         value(p.value);
     }
@@ -361,12 +367,14 @@ private:
         m_out.append(buffer, sizeof buffer);
     }
 
-    // Writers of this format truncate short strings at 255 bytes.
     void shortString(const QByteArray &bytes)
     {
-        const qsizetype n = std::min<qsizetype>(bytes.size(), 255);
-        m_out.append(char(n));
-        m_out.append(bytes.constData(), n);
+        if (bytes.size() > 255)
+            throw FormStreamError(m_out.size(),
+                                  QStringLiteral("name or identifier longer than 255 bytes: %1...")
+                                      .arg(QString::fromUtf8(bytes.left(40))));
+        m_out.append(char(bytes.size()));
+        m_out.append(bytes);
     }
 
     void longBytes(const QByteArray &bytes)

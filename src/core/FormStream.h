@@ -19,7 +19,8 @@ private:
 // damage throws FormStreamError; nothing is allocated beyond what the input holds.
 FormObject ReadComponentStream(QByteArrayView stream);
 
-// Writes the tree as a binary component stream with the "TPF0" signature.
+// Writes the tree as a binary component stream with the "TPF0" signature. Throws
+// FormStreamError for names the format cannot hold (over 255 bytes, class names over 239).
 QByteArray WriteComponentStream(const FormObject &root);
 
 // Binary form files come bare ("TPF0"), behind a 16-bit resource header (how form files are

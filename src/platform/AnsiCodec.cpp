@@ -27,8 +27,16 @@ QByteArray AnsiCodec::fromUnicode(QStringView text)
 QString AnsiCodec::toUnicode(QByteArrayView bytes)
 {
     requireCodePage();
-    QStringDecoder decoder(kCodePage936);
-    return decoder.decode(bytes);
+    // The converter keeps a lead byte at the very end waiting for its partner and drops it; a
+    // sentinel byte makes it come out as a replacement character instead.
+    QByteArray terminated(bytes.size() + 1, Qt::Uninitialized);
+    std::copy(bytes.begin(), bytes.end(), terminated.begin());
+    terminated.back() = '\x01';
+    QStringDecoder decoder(kCodePage936, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(terminated);
+    if (text.endsWith(QChar(1)))
+        text.chop(1);
+    return text;
 }
 
 } // namespace zel

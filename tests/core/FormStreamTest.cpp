@@ -216,3 +216,17 @@ TEST(FormStream, PrefixesContainersAndTextForm)
     EXPECT_EQ(WriteComponentStream(ParseTextForm(text)), tpf0);
     EXPECT_THROW(ExtractTpf0("MZ\x90"), FormStreamError);
 }
+
+TEST(FormStream, WriterRefusesWhatTheFormatCannotHold)
+{
+    FormObject root;
+    root.className = QString(240, u'T'); // its length byte would read as an object prefix
+    EXPECT_THROW(WriteComponentStream(root), FormStreamError);
+    root.className = QString(239, u'T');
+    EXPECT_EQ(ReadComponentStream(WriteComponentStream(root)), root);
+
+    root.properties.append({QStringLiteral("Align"), FormValue::fromIdent(QString(256, u'a'))});
+    EXPECT_THROW(WriteComponentStream(root), FormStreamError);
+    root.properties[0] = {QString(), FormValue::fromInteger(1)};
+    EXPECT_THROW(WriteComponentStream(root), FormStreamError);
+}

@@ -39,6 +39,7 @@ TEST(AnsiCodec, UnmappableInputNeverFails)
 {
     // A lone lead byte at the end and a character the page lacks both come out as something,
     // never as an exception or a cut-off text.
-    EXPECT_EQ(AnsiCodec::toUnicode(QByteArray("ab\xb0", 3)).left(2), QStringLiteral("ab"));
+    EXPECT_EQ(AnsiCodec::toUnicode(QByteArray("ab\xb0", 3)), QStringLiteral("ab\uFFFD"));
+    EXPECT_FALSE(AnsiCodec::toUnicode(QByteArray("\xf7", 1)).isEmpty());
     EXPECT_FALSE(AnsiCodec::fromUnicode(QString::fromUtf16(u"a\U0001F600b")).isEmpty());
 }

@@ -1,0 +1,68 @@
+// Hostile data files: either the bytes as a whole file, or a well-wrapped file whose skin
+// stream and embedded files section are the fuzzer's bytes. Every reader fails cleanly.
+#include "core/CryptoPack.h"
+#include "core/ZelError.h"
+#include "core/Zlib.h"
+#include "shell/DataFile.h"
+#include "shell/DataFileWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void readEverything(const QString &path)
+{
+    zel::DataFile dataFile(path);
+    zel::TExeInfo info;
+    if (!dataFile.ReadRecord(info))
+        return;
+    try {
+        dataFile.ReadSkin(dataFile.OpenSkin());
+    } catch (const zel::ZelError &) {
+    }
+    try {
+        zel::EmbeddedFileReader reader = dataFile.EmbeddedFiles();
+        zel::EmbeddedFileHeader header;
+        while (reader.next(header))
+            reader.readData([](QByteArrayView) {});
+    } catch (const zel::ZelError &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    static const QString path = dir.filePath(QStringLiteral("fuzz.dat"));
+    if (size == 0)
+        return 0;
+    const QByteArray input(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    QByteArray file;
+    if (data[0] & 1) {
+        file = input;
+    } else {
+        // Split: skin component stream | embedded section bytes.
+        const qsizetype cut = input.size() / 2;
+        zel::CryptoPack skinPack(zel::DataFile::kSkinPassPhrase);
+        const QByteArray skin = skinPack.encipher(zel::ZlibCompress("TPF0" + input.left(cut)));
+        const QByteArray section = input.mid(cut);
+        zel::TExeInfo record;
+        record.nSkinSize = qint32(skin.size());
+        record.nExtraSize = data[0] >> 4;
+        const QByteArray inner = zel::CryptoPack(zel::DataFile::kInnerPassPhrase).encipher(record.ToRecord());
+        file = skin + section + zel::CryptoPack(zel::DataFile::kOuterPassPhrase).encipher(inner)
+               + QByteArray(8, '\0');
+    }
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    out.write(file);
+    out.close();
+    readEverything(path);
+    return 0;
+}
