@@ -8,59 +8,53 @@ namespace zel {
 
 namespace {
 
-struct TextField {
-    const char *name;
-    qsizetype offset;
-    int capacity;
-    QString TExeInfo::*member;
-};
-
-struct IntegerField {
-    qsizetype offset;
-    qint32 TExeInfo::*member;
-};
-
-constexpr TextField kTextFields[] = {
-    {"sTitle", 101, 100, &TExeInfo::sTitle},
-    {"ServerListURL", 202, 255, &TExeInfo::ServerListURL},
-    {"ServerListURL2", 458, 255, &TExeInfo::ServerListURL2},
-    {"ServerListURL3", 714, 255, &TExeInfo::ServerListURL3},
-    {"sAppName", 980, 20, &TExeInfo::sAppName},
-    {"sHomePage", 1001, 100, &TExeInfo::sHomePage},
-    {"sConfigAddress", 1102, 100, &TExeInfo::sConfigAddress},
-    {"sGameAddress", 1203, 100, &TExeInfo::sGameAddress},
-    {"sAppKey", 1304, 100, &TExeInfo::sAppKey},
-    {"sGameId", 1416, 20, &TExeInfo::sGameId},
-    {"sUpdateUrl", 1437, 255, &TExeInfo::sUpdateUrl},
-};
-
-constexpr IntegerField kIntegerFields[] = {
-    {972, &TExeInfo::nSkinSize},
-    {976, &TExeInfo::nExtraSize},
-    {1408, &TExeInfo::Promoter},
-    {1412, &TExeInfo::appid},
+constexpr TExeInfoField kFields[] = {
+    {"sTitle", 101, 100, &TExeInfo::sTitle, nullptr},
+    {"ServerListURL", 202, 255, &TExeInfo::ServerListURL, nullptr},
+    {"ServerListURL2", 458, 255, &TExeInfo::ServerListURL2, nullptr},
+    {"ServerListURL3", 714, 255, &TExeInfo::ServerListURL3, nullptr},
+    {"nSkinSize", 972, 0, nullptr, &TExeInfo::nSkinSize},
+    {"nExtraSize", 976, 0, nullptr, &TExeInfo::nExtraSize},
+    {"sAppName", 980, 20, &TExeInfo::sAppName, nullptr},
+    {"sHomePage", 1001, 100, &TExeInfo::sHomePage, nullptr},
+    {"sConfigAddress", 1102, 100, &TExeInfo::sConfigAddress, nullptr},
+    {"sGameAddress", 1203, 100, &TExeInfo::sGameAddress, nullptr},
+    {"sAppKey", 1304, 100, &TExeInfo::sAppKey, nullptr},
+    {"Promoter", 1408, 0, nullptr, &TExeInfo::Promoter},
+    {"appid", 1412, 0, nullptr, &TExeInfo::appid},
+    {"sGameId", 1416, 20, &TExeInfo::sGameId, nullptr},
+    {"sUpdateUrl", 1437, 255, &TExeInfo::sUpdateUrl, nullptr},
 };
 
 } // namespace
+
+std::span<const TExeInfoField> TExeInfoFields()
+{
+    return kFields;
+}
 
 TExeInfo TExeInfo::FromRecord(QByteArrayView record)
 {
     Q_ASSERT(record.size() >= kSize);
     TExeInfo info;
-    for (const TextField &f : kTextFields)
-        info.*f.member = ReadShortString(record, f.offset, f.capacity);
-    for (const IntegerField &f : kIntegerFields)
-        info.*f.member = qFromLittleEndian<qint32>(record.data() + f.offset);
+    for (const TExeInfoField &f : kFields) {
+        if (f.text)
+            info.*f.text = ReadShortString(record, f.offset, f.capacity);
+        else
+            info.*f.integer = qFromLittleEndian<qint32>(record.data() + f.offset);
+    }
     return info;
 }
 
 QByteArray TExeInfo::ToRecord() const
 {
     QByteArray record(kSize, '\0');
-    for (const TextField &f : kTextFields)
-        WriteShortString(record, f.offset, f.capacity, this->*f.member, QString::fromLatin1(f.name));
-    for (const IntegerField &f : kIntegerFields)
-        qToLittleEndian(this->*f.member, record.data() + f.offset);
+    for (const TExeInfoField &f : kFields) {
+        if (f.text)
+            WriteShortString(record, f.offset, f.capacity, this->*f.text, QString::fromLatin1(f.name));
+        else
+            qToLittleEndian(this->*f.integer, record.data() + f.offset);
+    }
     return record;
 }
 

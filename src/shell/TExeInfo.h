@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <span>
+
 namespace zel {
 
 // The data file's configuration record: 1696 bytes, short strings in the ANSI code page,
@@ -33,5 +35,16 @@ struct TExeInfo {
     // Throws ZelError naming the field whose text does not fit.
     QByteArray ToRecord() const;
 };
+
+// The record's fields in file order: a text field has a capacity and a text member, an integer
+// field an integer member.
+struct TExeInfoField {
+    const char *name;
+    qsizetype offset;
+    int capacity;
+    QString TExeInfo::*text;
+    qint32 TExeInfo::*integer;
+};
+std::span<const TExeInfoField> TExeInfoFields();
 
 } // namespace zel

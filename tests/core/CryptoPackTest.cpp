@@ -3,6 +3,7 @@
 
 #include <QRandomGenerator>
 
+#include "support/ErrorOf.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +33,6 @@ QByteArray randomBytes(qsizetype length, quint32 seed)
     for (auto &b : bytes)
         b = char(gen.bounded(256));
     return bytes;
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ZelError &e) {
-        return e.message();
-    }
-    return {};
 }
 
 const QString kInner = QStringLiteral("3B9E2A6C-F104-4D7B-9E35-C8A06B1D27F4");

@@ -2,6 +2,7 @@
 #include "core/LegacyCipher.h"
 #include "core/ZelError.h"
 
+#include "support/ErrorOf.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,6 @@ QByteArray desBlock(const char *keyHex, const char *plainHex)
     auto *p = reinterpret_cast<unsigned char *>(block.data());
     des.process(p, p, std::size_t(block.size()));
     return block.toHex().toUpper();
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ZelError &e) {
-        return e.message();
-    }
-    return {};
 }
 
 } // namespace

@@ -15,30 +15,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-struct TextKey {
-    const char *name;
-    QString TExeInfo::*member;
-};
-struct IntKey {
-    const char *name;
-    qint32 TExeInfo::*member;
-};
-
-constexpr TextKey kTextKeys[] = {
-    {"sTitle", &TExeInfo::sTitle},
-    {"ServerListURL", &TExeInfo::ServerListURL},
-    {"ServerListURL2", &TExeInfo::ServerListURL2},
-    {"ServerListURL3", &TExeInfo::ServerListURL3},
-    {"sAppName", &TExeInfo::sAppName},
-    {"sHomePage", &TExeInfo::sHomePage},
-    {"sConfigAddress", &TExeInfo::sConfigAddress},
-    {"sGameAddress", &TExeInfo::sGameAddress},
-    {"sAppKey", &TExeInfo::sAppKey},
-    {"sGameId", &TExeInfo::sGameId},
-    {"sUpdateUrl", &TExeInfo::sUpdateUrl},
-};
-constexpr IntKey kIntKeys[] = {{"Promoter", &TExeInfo::Promoter}, {"appid", &TExeInfo::appid}};
-
 QString str(const json &value, const QString &key)
 {
     if (!value.is_string())
@@ -68,24 +44,23 @@ TExeInfo readRecord(const json &object)
     if (!object.is_object())
         throw ZelError(QStringLiteral("manifest: record must be an object"));
     TExeInfo record;
+    const auto fields = TExeInfoFields();
     for (const auto &[key, value] : object.items()) {
         const QString name = QString::fromStdString(key);
-        bool known = false;
-        for (const TextKey &k : kTextKeys)
-            if (key == k.name) {
-                record.*k.member = str(value, name);
-                known = true;
-            }
-        for (const IntKey &k : kIntKeys)
-            if (key == k.name) {
-                if (!value.is_number_integer() || value.get<qint64>() < INT32_MIN
-                    || value.get<qint64>() > INT32_MAX)
-                    throw ZelError(QStringLiteral("manifest: %1 must be a 32-bit integer").arg(name));
-                record.*k.member = value.get<qint32>();
-                known = true;
-            }
-        if (!known)
+        const auto field =
+            std::find_if(fields.begin(), fields.end(), [&](const TExeInfoField &f) { return key == f.name; });
+        if (field == fields.end())
             throw ZelError(QStringLiteral("manifest: unknown record field %1").arg(name));
+        if (field->integer == &TExeInfo::nSkinSize || field->integer == &TExeInfo::nExtraSize)
+            throw ZelError(QStringLiteral("manifest: %1 is computed from the parts of the file").arg(name));
+        if (field->text) {
+            record.*field->text = str(value, name);
+        } else {
+            if (!value.is_number_integer() || value.get<qint64>() < INT32_MIN
+                || value.get<qint64>() > INT32_MAX)
+                throw ZelError(QStringLiteral("manifest: %1 must be a 32-bit integer").arg(name));
+            record.*field->integer = value.get<qint32>();
+        }
     }
     record.ToRecord(); // fails early on a text that does not fit
     return record;
@@ -158,22 +133,12 @@ DataFileContent LoadManifest(const QString &manifestPath)
 nlohmann::ordered_json RecordToJson(const TExeInfo &record)
 {
     json out;
-    auto text = [&](const char *key, const QString &value) { out[key] = value.toStdString(); };
-    text("sTitle", record.sTitle);
-    text("ServerListURL", record.ServerListURL);
-    text("ServerListURL2", record.ServerListURL2);
-    text("ServerListURL3", record.ServerListURL3);
-    out["nSkinSize"] = record.nSkinSize;
-    out["nExtraSize"] = record.nExtraSize;
-    text("sAppName", record.sAppName);
-    text("sHomePage", record.sHomePage);
-    text("sConfigAddress", record.sConfigAddress);
-    text("sGameAddress", record.sGameAddress);
-    text("sAppKey", record.sAppKey);
-    out["Promoter"] = record.Promoter;
-    out["appid"] = record.appid;
-    text("sGameId", record.sGameId);
-    text("sUpdateUrl", record.sUpdateUrl);
+    for (const TExeInfoField &f : TExeInfoFields()) {
+        if (f.text)
+            out[f.name] = (record.*f.text).toStdString();
+        else
+            out[f.name] = record.*f.integer;
+    }
     return out;
 }
 
