@@ -2,8 +2,8 @@
 
 #include "core/CryptoPack.h"
 #include "core/FormTree.h"
+#include "core/TExeInfo.h"
 #include "shell/EmbeddedFiles.h"
-#include "shell/TExeInfo.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CryptoPack.h"
+#include "core/TExeInfo.h"
 #include "shell/EmbeddedFiles.h"
-#include "shell/TExeInfo.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "shell/TExeInfo.h"
+#include "core/TExeInfo.h"
 
 #include "core/ShortString.h"
 

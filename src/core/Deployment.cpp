@@ -1,0 +1,69 @@
+#include "core/Deployment.h"
+
+#include "DeploymentDefaults.h"
+#include "core/ZelError.h"
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+namespace zel {
+
+namespace {
+
+struct Member {
+    const char *name;
+    QString Deployment::*field;
+};
+
+constexpr Member kMembers[] = {
+    {"accountApi", &Deployment::accountApi},
+    {"ipEcho", &Deployment::ipEcho},
+};
+
+} // namespace
+
+Deployment Deployment::FromJson(const QByteArray &json, const Deployment &base)
+{
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(json.toStdString());
+    } catch (const nlohmann::json::exception &e) {
+        throw ZelError(QStringLiteral("deployment values: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!document.is_object())
+        throw ZelError(QStringLiteral("deployment values: a JSON object is expected"));
+    Deployment result = base;
+    for (const auto &[key, value] : document.items()) {
+        const auto member = std::find_if(std::begin(kMembers), std::end(kMembers),
+                                         [&](const Member &m) { return key == m.name; });
+        if (member == std::end(kMembers))
+            throw ZelError(
+                QStringLiteral("deployment values: unknown member %1").arg(QString::fromStdString(key)));
+        if (!value.is_string())
+            throw ZelError(
+                QStringLiteral("deployment values: %1 must be a string").arg(QString::fromStdString(key)));
+        result.*member->field = QString::fromStdString(value.get<std::string>());
+    }
+    return result;
+}
+
+Deployment Deployment::Defaults()
+{
+    return FromJson(QByteArray(kDeploymentDefaultsJson), Deployment{});
+}
+
+Deployment Deployment::Load()
+{
+    Deployment deployment = Defaults();
+    const QString overrides = qEnvironmentVariable("ZELLOGIN_DEPLOY");
+    if (overrides.isEmpty())
+        return deployment;
+    QFile file(overrides);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ZelError(
+            QStringLiteral("cannot read the deployment file %1: %2").arg(overrides, file.errorString()));
+    return FromJson(file.readAll(), deployment);
+}
+
+} // namespace zel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/TExeInfo.h"
+
+#include <QString>
+
+namespace zel {
+
+// The remembered server choice (the tree node of the choice arrives with the server view).
+struct TLinkServerNode {
+    QString ResolutionRatio;
+    int comBoxInfo = 0;
+    QString gSrvid;
+};
+
+// The launcher's process-wide values, one object owned by the application and handed to the
+// code that reads them. Names and initial values are those every part of the launcher uses.
+struct Globals {
+    // The data file's configuration record and what the entry derives from it.
+    TExeInfo g_ExeInfo;
+    QString g_sAppTitle;
+    QString g_sMutexName;
+    TLinkServerNode g_LinkServerNode;
+
+    // Local settings.
+    QString g_sFullScreen = QStringLiteral("YES");
+    QString g_sDefaultAccount;
+    int g_nServerId = 0;
+    int g_nResolution = 8;
+    QString g_sResolution;
+    bool g_bFullScreen = false;
+    bool g_bVBlank = true;
+
+    // Game settings, for the run only.
+    bool g_bDo3D = true;
+    int g_nWindowWidth = 1024;
+    int g_nWindowHeight = 768;
+    bool g_bNoClassicUI = false;
+
+    // Directories, with a trailing separator. sLauncherDir is where the running executable lies.
+    QString g_sFenPath;
+    QString uHomePath;
+    QString sLauncherDir;
+    bool g_bFilesReady = false;
+
+    // The chosen server.
+    QString g_sServerName;
+    QString g_sServerIP;
+    int g_nServerPort = 0;
+    QString g_sResHost;
+    int g_nResPort = 0;
+    QString g_sEnvSrvName;
+
+    // The login state.
+    QString g_sUserName;
+    QString g_sUserId;
+    QString g_sToken;
+};
+
+} // namespace zel

@@ -1,0 +1,58 @@
+#include "platform/DeviceFacts.h"
+
+#include <cpuid.h>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace zel {
+
+std::array<quint32, 4> ProcessorSignature()
+{
+    // Only this thread moves, and only for the instruction: the rest of the launcher keeps
+    // every processor.
+    cpu_set_t previous;
+    const bool pinned = sched_getaffinity(0, sizeof previous, &previous) == 0 && [] {
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        CPU_SET(0, &first);
+        return sched_setaffinity(0, sizeof first, &first) == 0;
+    }();
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __get_cpuid(1, &eax, &ebx, &ecx, &edx);
+    if (pinned)
+        sched_setaffinity(0, sizeof previous, &previous);
+    return {eax, ebx, ecx, edx};
+}
+
+std::optional<std::array<quint8, 6>> FirstAdapterAddress()
+{
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return std::nullopt;
+    std::optional<std::array<quint8, 6>> best;
+    int bestIndex = INT_MAX;
+    for (const ifaddrs *a = list; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_PACKET || (a->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const auto *link = reinterpret_cast<const sockaddr_ll *>(a->ifa_addr);
+        if (link->sll_halen != 6)
+            continue;
+        std::array<quint8, 6> address;
+        std::copy_n(link->sll_addr, 6, address.begin());
+        if (std::all_of(address.begin(), address.end(), [](quint8 b) { return b == 0; }))
+            continue;
+        if (link->sll_ifindex < bestIndex) {
+            bestIndex = link->sll_ifindex;
+            best = address;
+        }
+    }
+    freeifaddrs(list);
+    return best;
+}
+
+} // namespace zel

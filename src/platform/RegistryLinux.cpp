@@ -1,0 +1,44 @@
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace zel {
+
+namespace {
+
+QString storePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/ZelLogin/registry.ini");
+}
+
+QString settingsKey(const QString &key, const QString &name)
+{
+    QStringList parts = key.toLower().split(u'\\', Qt::SkipEmptyParts);
+    parts.append(name.toLower());
+    return parts.join(u'/');
+}
+
+} // namespace
+
+std::optional<QString> Registry::read(const QString &key, const QString &name)
+{
+    const QSettings store(storePath(), QSettings::IniFormat);
+    const QVariant value = store.value(settingsKey(key, name));
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool Registry::write(const QString &key, const QString &name, const QString &value)
+{
+    QDir().mkpath(QFileInfo(storePath()).absolutePath());
+    QSettings store(storePath(), QSettings::IniFormat);
+    store.setValue(settingsKey(key, name), value);
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+} // namespace zel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zel {
+
+// Dir (with a trailing separator) holds an installed game client.
+bool IsGameClientDir(const QString &dir);
+// 1, 0 or -1 comparing dotted versions part by part (a part that is not a number counts as -1);
+// -2 when the numbers of parts differ.
+int CompareVersion(const QString &a, const QString &b);
+// Full paths of the files (not folders) matching the mask's wildcards in the mask's folder.
+void ListFiles(QStringList &list, const QString &mask);
+// True when the text contains a dotted quad anywhere (the pattern is not anchored).
+bool IsIPv4Address(const QString &text);
+
+// The machine-wide store with the launcher's log lines. Kind 1 is a text (read values are
+// trimmed), kind 2 an integer kept as decimal text. Read returns whether the value ended
+// non-empty and leaves value alone when the key has no such value.
+bool ReadRegValue(int kind, const QString &key, const QString &name, QString &value);
+bool WriteRegValue(int kind, const QString &key, const QString &name, const QString &value);
+
+} // namespace zel

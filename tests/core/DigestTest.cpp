@@ -1,0 +1,66 @@
+#include "core/Digest.h"
+#include "core/ZelError.h"
+
+#include "support/QtPrinters.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zel;
+
+TEST(Digest, Md5OfTextUsesTheAnsiBytes)
+{
+    EXPECT_EQ(MD5OfText(QString()), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    EXPECT_EQ(MD5OfText(QStringLiteral("abc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    EXPECT_EQ(MD5OfText(QStringLiteral("客户端")), QStringLiteral("EC5B6F2A27E1992E9AA25CF302C96DAE"));
+}
+
+TEST(Digest, Md5OfFileAcrossBlocks)
+{
+    QTemporaryDir dir;
+    for (qsizetype size : {0, 1, 102400, 102401, 350000}) {
+        QByteArray data(size, Qt::Uninitialized);
+        QRandomGenerator gen{quint32(size)};
+        for (auto &b : data)
+            b = char(gen.bounded(256));
+        const QString path = dir.filePath(QStringLiteral("f%1").arg(size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        const QString expected =
+            QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
+        EXPECT_EQ(MD5OfFile(path), expected) << size;
+    }
+    EXPECT_THROW(MD5OfFile(dir.filePath(QStringLiteral("absent"))), ZelError);
+}
+
+TEST(Digest, HmacSha1MatchesTheOpenSslTool)
+{
+    const struct {
+        QByteArray key;
+        QByteArray message;
+    } cases[] = {
+        {"demo-key", "appid=1001&game_id=7&phone=13800000000"},
+        {"", "answer=&appid=1&code=0&game_id=2&phone=1&question="},
+        {QByteArray(100, 'k'), "long key is hashed first"},
+        {"密钥", "username=张三"},
+    };
+    for (const auto &c : cases) {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha1"),
+                                                  QStringLiteral("-hmac"), QString::fromUtf8(c.key)});
+        ASSERT_TRUE(openssl.waitForStarted()) << "the openssl tool is missing";
+        openssl.write(c.message);
+        openssl.closeWriteChannel();
+        openssl.waitForFinished();
+        const QString expected =
+            QString::fromLatin1(openssl.readAllStandardOutput().trimmed().split(' ').last());
+        EXPECT_EQ(HmacSha1Hex(c.key, c.message), expected) << c.message.toStdString();
+    }
+}
