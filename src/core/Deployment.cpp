@@ -34,7 +34,9 @@ Deployment Deployment::FromJson(const QByteArray &json, const Deployment &base)
     if (!document.is_object())
         throw ZelError(QStringLiteral("deployment values: a JSON object is expected"));
     Deployment result = base;
-    for (const auto &[key, value] : document.items()) {
+    for (const auto &item : document.items()) {
+        const std::string key = item.key();
+        const auto &value = item.value();
         const auto member = std::find_if(std::begin(kMembers), std::end(kMembers),
                                          [&](const Member &m) { return key == m.name; });
         if (member == std::end(kMembers))

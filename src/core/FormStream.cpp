@@ -21,7 +21,9 @@ using Type = FormValue::Type;
 // Names are UTF-8 in streams of current form libraries and ANSI in older ones.
 QString decodeName(QByteArrayView bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A byte-order mark is part of the name, not something to skip.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         return AnsiCodec::toUnicode(bytes);
@@ -114,7 +116,13 @@ private:
             if (object.flags & FormObject::ChildPos)
                 object.childPos = integerValue();
         }
+        const qint64 classAt = m_pos;
         object.className = shortName();
+        if (object.className.isEmpty()) {
+            // Only a prefix can put one here; written back it would end the child list.
+            m_pos = classAt;
+            fail(QStringLiteral("object without a class name"));
+        }
         object.name = shortName();
         while (peek() != 0)
             object.properties.append(readProperty(depth));
@@ -256,6 +264,8 @@ public:
         const QByteArray className = o.className.toUtf8();
         if (className.size() >= 0xF0)
             throw FormStreamError(m_out.size(), QStringLiteral("class name longer than 239 bytes"));
+        if (className.isEmpty())
+            throw FormStreamError(m_out.size(), QStringLiteral("object without a class name"));
         shortString(className);
         shortString(o.name.toUtf8());
         for (const FormProperty &p : o.properties)

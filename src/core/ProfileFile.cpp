@@ -26,7 +26,20 @@ ProfileFile::ProfileFile(const QString &path) : m_path(path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     m_existed = true;
-    const QByteArray content = file.readAll();
+    parse(file.readAll());
+}
+
+ProfileFile ProfileFile::FromBytes(const QString &path, const QByteArray &content)
+{
+    ProfileFile profile;
+    profile.m_path = path;
+    profile.m_existed = true;
+    profile.parse(content);
+    return profile;
+}
+
+void ProfileFile::parse(const QByteArray &content)
+{
     qsizetype start = 0;
     while (start < content.size()) {
         qsizetype end = content.indexOf('\n', start);

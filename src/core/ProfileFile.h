@@ -18,6 +18,9 @@ public:
     // Reads the file; a missing or unreadable file is an empty profile.
     explicit ProfileFile(const QString &path);
 
+    // A profile over given bytes, as if read from path.
+    static ProfileFile FromBytes(const QString &path, const QByteArray &content);
+
     const QString &path() const { return m_path; }
     bool existed() const { return m_existed; }
 
@@ -44,6 +47,8 @@ private:
         QString name;  // section name or key, trimmed
         QString value; // entry value, trimmed
     };
+    ProfileFile() = default;
+    void parse(const QByteArray &content);
     static Line parseLine(const QByteArray &raw);
     qsizetype findSection(const QString &section) const;
     qsizetype sectionEnd(qsizetype sectionLine) const;

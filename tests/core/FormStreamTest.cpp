@@ -160,6 +160,8 @@ TEST(FormStream, DamagedStreamsFailAtTheirOffset)
         {streamWithValue(QByteArray::fromHex("0E0500")), 15},          // item without its list marker
         {streamWithValue(QByteArray::fromHex("01")).chopped(2), 15},   // list never ends
         {"TPF0" + shortStr("TForm") + shortStr("F") + "\xF2\x07", 13}, // child position of a wrong type
+        {"TPF0" + shortStr("TForm") + shortStr("F") + '\0' + "\xF0" + QByteArray(5, '\0'),
+         14}, // prefix, no class
     };
     for (const auto &c : cases)
         EXPECT_EQ(errorOffset(c.stream), c.offset) << c.stream.toHex().toStdString();
@@ -228,5 +230,8 @@ TEST(FormStream, WriterRefusesWhatTheFormatCannotHold)
     root.properties.append({QStringLiteral("Align"), FormValue::fromIdent(QString(256, u'a'))});
     EXPECT_THROW(WriteComponentStream(root), FormStreamError);
     root.properties[0] = {QString(), FormValue::fromInteger(1)};
+    EXPECT_THROW(WriteComponentStream(root), FormStreamError);
+    root.properties.clear();
+    root.children.append(FormObject{});
     EXPECT_THROW(WriteComponentStream(root), FormStreamError);
 }

@@ -45,7 +45,9 @@ TExeInfo readRecord(const json &object)
         throw ZelError(QStringLiteral("manifest: record must be an object"));
     TExeInfo record;
     const auto fields = TExeInfoFields();
-    for (const auto &[key, value] : object.items()) {
+    for (const auto &item : object.items()) {
+        const std::string key = item.key();
+        const auto &value = item.value();
         const QString name = QString::fromStdString(key);
         const auto field =
             std::find_if(fields.begin(), fields.end(), [&](const TExeInfoField &f) { return key == f.name; });
