@@ -19,6 +19,10 @@ struct Member {
 constexpr Member kMembers[] = {
     {"accountApi", &Deployment::accountApi},
     {"ipEcho", &Deployment::ipEcho},
+    {"gateMessagePassPhrase", &Deployment::gateMessagePassPhrase},
+    {"gateKeyPassPhrase", &Deployment::gateKeyPassPhrase},
+    {"gateChallengeA", &Deployment::gateChallengeA},
+    {"gateChallengeB", &Deployment::gateChallengeB},
 };
 
 } // namespace

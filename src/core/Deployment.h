@@ -11,6 +11,13 @@ namespace zel {
 struct Deployment {
     QString accountApi; // base address of the account web API
     QString ipEcho;     // base address of the IP-echo page
+    // The gate's header cipher pass phrase (only its first 16 bytes count), the pass phrase that
+    // unlocks server keys and the challenge pass phrases, and those two challenge pass phrases
+    // as crypto-pack Base64 cipher texts.
+    QString gateMessagePassPhrase;
+    QString gateKeyPassPhrase;
+    QString gateChallengeA;
+    QString gateChallengeB;
 
     static Deployment Defaults();
     // The base with the members the JSON object names replaced. Throws ZelError for text that is
