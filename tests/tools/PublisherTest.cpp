@@ -1,0 +1,283 @@
+#include "account/TZelGameSdk.h"
+#include "core/Deployment.h"
+#include "gate/Challenge.h"
+#include "gate/MessageCodec.h"
+
+#include "support/PublisherProcess.h"
+#include "support/QtPrinters.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace zel;
+using json = nlohmann::json;
+
+namespace {
+
+struct Fetched {
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray contentRange;
+};
+
+Fetched fetch(const QString &url, const QByteArray &range = {}, const QByteArray &post = {},
+              bool isPost = false)
+{
+    static QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(10000);
+    if (!range.isEmpty())
+        request.setRawHeader("Range", range);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = isPost ? manager.post(request, post) : manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    Fetched f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+              reply->error(), reply->rawHeader("Content-Range")};
+    reply->deleteLater();
+    return f;
+}
+
+void writeContent(const PublisherProcess &publisher, const QString &name, const QByteArray &bytes)
+{
+    const QString path = publisher.contentPath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+const json kAccounts = json::parse(R"([
+  {"username": "adult", "password": "pw1", "age_status": 2, "uid": "10001"},
+  {"username": "minor", "password": "pw2", "age_status": 3},
+  {"username": "unverified", "password": "pw3", "age_status": 0, "phone": "13900000000"},
+  {"username": "withsubs", "password": "pw4", "age_status": 2,
+   "ext": {"uid": "u9", "username": "主账号", "small_list": [{"small_id": 1, "nickname": "小号一"}]}}
+])");
+
+void waitFor(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 100 && !condition(); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+} // namespace
+
+TEST(Publisher, FilesWithRangesStayInsideTheContentRoot)
+{
+    PublisherProcess publisher(json::object());
+    QByteArray data(1000, Qt::Uninitialized);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i % 251);
+    writeContent(publisher, QStringLiteral("client/ZelCN/version.dat"), data);
+
+    const Fetched whole = fetch(publisher.url() + QStringLiteral("/client/ZelCN/version.dat?v=123"));
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body, data);
+
+    const struct {
+        const char *range;
+        int status;
+        qsizetype from;
+        qsizetype length;
+        const char *contentRange;
+    } cases[] = {
+        {"bytes=100-199", 206, 100, 100, "bytes 100-199/1000"},
+        {"bytes=900-", 206, 900, 100, "bytes 900-999/1000"},
+        {"bytes=-10", 206, 990, 10, "bytes 990-999/1000"},
+        {"bytes=990-5000", 206, 990, 10, "bytes 990-999/1000"},
+        {"bytes=1000-", 416, 0, 0, "bytes */1000"},
+        {"bytes=5-2", 416, 0, 0, "bytes */1000"},
+    };
+    for (const auto &c : cases) {
+        const Fetched part = fetch(publisher.url() + QStringLiteral("/client/ZelCN/version.dat"), c.range);
+        EXPECT_EQ(part.status, c.status) << c.range;
+        EXPECT_EQ(part.contentRange, QByteArray(c.contentRange)) << c.range;
+        if (c.status == 206) {
+            EXPECT_EQ(part.body, data.mid(c.from, c.length)) << c.range;
+        }
+    }
+    EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/missing.json")).status, 404);
+    EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/../publisher.json")).status, 404);
+    EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/%2e%2e/publisher.json")).status, 404);
+    EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/client")).status, 404);
+}
+
+TEST(Publisher, AccountFlowsAgainstTheRealClient)
+{
+    PublisherProcess publisher(
+        json{{"appKey", "demo-key"}, {"accounts", kAccounts}, {"publicIp", "203.0.113.9"}});
+    Deployment deployment;
+    deployment.accountApi = publisher.url();
+    deployment.ipEcho = publisher.url();
+    TZelGameSdk sdk(1001, QStringLiteral("demo-key"), 7, 0, deployment);
+    auto answerOf = [](const QString &text) { return json::parse(text.toStdString()); };
+
+    json login =
+        answerOf(sdk.User_login(QStringLiteral("adult"), QStringLiteral("pw1"), QStringLiteral("dev")));
+    EXPECT_EQ(login["code"], 200);
+    EXPECT_TRUE(QString::fromStdString(login["msg"]).contains(u"成功"));
+    EXPECT_EQ(login["data"]["uid"], "10001");
+    EXPECT_EQ(login["data"]["age_status"], 2);
+    EXPECT_FALSE(login["data"]["token"].get<std::string>().empty());
+    EXPECT_TRUE(QString::fromStdString(answerOf(sdk.User_login(QStringLiteral("nobody"), QStringLiteral("x"),
+                                                               QStringLiteral("d")))["msg"])
+                    .contains(u"存在"));
+    EXPECT_EQ(
+        answerOf(sdk.User_login(QStringLiteral("adult"), QStringLiteral("bad"), QStringLiteral("d")))["code"],
+        1002);
+    EXPECT_EQ(answerOf(sdk.User_login(QStringLiteral("minor"), QStringLiteral("pw2"),
+                                      QStringLiteral("d")))["data"]["age_status"],
+              3);
+    EXPECT_EQ(answerOf(sdk.User_login(QStringLiteral("withsubs"), QStringLiteral("pw4"),
+                                      QStringLiteral("d")))["data"]["ext"]["small_list"][0]["nickname"],
+              "小号一");
+
+    // Phone registration with the code the service issued, then a phone login.
+    EXPECT_EQ(answerOf(sdk.User_sendsms(QStringLiteral("13800000001")))["code"], 200);
+    const int code = QString::fromStdString(
+                         json::parse(fetch(publisher.url() + QStringLiteral("/__admin/sms?phone=13800000001"))
+                                         .body.toStdString())["code"])
+                         .toInt();
+    EXPECT_EQ(
+        answerOf(sdk.User_PhoneReg(QStringLiteral("13800000001"), code + 1, QString(), QString()))["code"],
+        1005);
+    json reg = answerOf(sdk.User_PhoneReg(QStringLiteral("13800000001"), code, QString(), QString()));
+    EXPECT_EQ(reg["code"], 200);
+    EXPECT_TRUE(QString::fromStdString(reg["msg"]).contains(u"成功"));
+    EXPECT_FALSE(reg["data"]["ext"]["small_id"].get<std::string>().empty());
+    sdk.User_sendsms(QStringLiteral("13800000001"));
+    EXPECT_TRUE(QString::fromStdString(answerOf(sdk.User_PhoneReg(QStringLiteral("13800000001"), 1, QString(),
+                                                                  QString()))["msg"])
+                    .contains(u"存在"));
+    const int second =
+        QString::fromStdString(
+            json::parse(fetch(publisher.url() + QStringLiteral("/__admin/sms?phone=13800000001"))
+                            .body.toStdString())["code"])
+            .toInt();
+    EXPECT_EQ(answerOf(sdk.User_PhoneLogin(QStringLiteral("13800000001"), second))["data"]["age_status"], 0);
+
+    // Identification of the unverified account.
+    json unverified =
+        answerOf(sdk.User_login(QStringLiteral("unverified"), QStringLiteral("pw3"), QStringLiteral("d")));
+    const QString token = QString::fromStdString(unverified["data"]["token"]);
+    EXPECT_EQ(answerOf(sdk.User_Identification(QStringLiteral("张三"), QStringLiteral("123456199901010018"),
+                                               token))["code"],
+              1007);
+    EXPECT_EQ(answerOf(sdk.User_Identification(QStringLiteral("张三"), QStringLiteral("12345619990101005X"),
+                                               token))["data"]["age_status"],
+              2);
+    EXPECT_EQ(answerOf(sdk.User_Identification(QStringLiteral("张三"), QStringLiteral("12345619990101005X"),
+                                               QStringLiteral("forged")))["code"],
+              401);
+
+    EXPECT_EQ(sdk.GetIp(), QStringLiteral("203.0.113.9"));
+
+    TZelGameSdk forger(1001, QStringLiteral("wrong-key"), 7, 0, deployment);
+    EXPECT_EQ(answerOf(forger.User_login(QStringLiteral("adult"), QStringLiteral("pw1"),
+                                         QStringLiteral("d")))["code"],
+              403);
+}
+
+TEST(Publisher, MalformedRequestsAreRefusedAndTheServerStaysUp)
+{
+    PublisherProcess publisher(json{{"appKey", "k"}, {"maxBodyBytes", 4096}});
+    const QString login = publisher.url() + QStringLiteral("/api/user/login");
+    EXPECT_EQ(fetch(login, {}, "{not json", true).status, 400);
+    EXPECT_EQ(fetch(login, {}, R"({"appid": 1})", true).status, 400);
+    EXPECT_EQ(fetch(login, {}, QByteArray(10000, 'x'), true).status, 413);
+    EXPECT_EQ(fetch(login).status, 405);
+    EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/__admin/fault"), {}, R"({"path": 5})", true).status,
+              400);
+    EXPECT_EQ(publisher.process().state(), QProcess::Running);
+}
+
+TEST(Publisher, FaultsAreBoundedInCount)
+{
+    PublisherProcess publisher(
+        json::parse(R"({"faults": [{"path": "/mod.json", "status": 500, "count": 2}]})"));
+    writeContent(publisher, QStringLiteral("mod.json"), QByteArray(5000, 'm'));
+    writeContent(publisher, QStringLiteral("big.bin"), QByteArray(100000, 'b'));
+    const QString mod = publisher.url() + QStringLiteral("/mod.json");
+    EXPECT_EQ(fetch(mod).status, 500);
+    EXPECT_EQ(fetch(mod).status, 500);
+    EXPECT_EQ(fetch(mod).status, 200);
+
+    const QString big = publisher.url() + QStringLiteral("/big.bin");
+    fetch(publisher.url() + QStringLiteral("/__admin/fault"), {}, R"({"path": "/big.bin", "cutAfter": 1000})",
+          true);
+    const Fetched cut = fetch(big);
+    EXPECT_LT(cut.body.size(), 100000);
+    EXPECT_NE(cut.error, QNetworkReply::NoError);
+    // The client tries a dropped request twice.
+    fetch(publisher.url() + QStringLiteral("/__admin/fault"), {},
+          R"({"path": "/big.bin", "drop": true, "count": 2})", true);
+    EXPECT_EQ(fetch(big).status, 0);
+    EXPECT_EQ(fetch(big).body.size(), 100000);
+}
+
+TEST(Publisher, GatesChallengeAndReply)
+{
+    PublisherProcess publisher(
+        json::parse(R"({"gates": [{"name": "s1", "onAnswer": [{"reply": {"ident": 505, "recog": -2}}]}]})"));
+    const Deployment deployment = Deployment::Defaults();
+    const auto phrases = ChallengePassPhrases::From(deployment);
+    const auto coder = CreateMessageCoder(deployment);
+
+    QTcpSocket gate;
+    gate.connectToHost(QHostAddress::LocalHost, publisher.gatePort("s1"));
+    ASSERT_TRUE(gate.waitForConnected(5000));
+    ASSERT_TRUE(gate.waitForReadyRead(5000));
+    const QByteArray challenge = gate.readAll();
+    gate.write("#0" + AnswerGateChallenge(challenge, phrases) + '!');
+    QByteArray frames;
+    waitFor([&] {
+        gate.waitForReadyRead(50);
+        frames += gate.readAll();
+        return frames.endsWith('!');
+    });
+    ASSERT_TRUE(frames.startsWith('#')) << frames.toStdString();
+    const TDefaultMessage reply = coder->DecodeMessage(frames.mid(1, 44));
+    EXPECT_EQ(reply.Ident, 505);
+    EXPECT_EQ(reply.Recog, -2);
+
+    const json status =
+        json::parse(fetch(publisher.url() + QStringLiteral("/__admin/gate/s1")).body.toStdString());
+    EXPECT_EQ(status["answers"][0]["verified"], true);
+    EXPECT_EQ(status["answers"][0]["counter"], "0");
+
+    fetch(publisher.url() + QStringLiteral("/__admin/gate/s1"), {},
+          R"([{"raw": "garbage"}, {"close": true}])", true);
+    QByteArray rest;
+    waitFor([&] {
+        gate.waitForReadyRead(50);
+        rest += gate.readAll();
+        return gate.state() != QAbstractSocket::ConnectedState;
+    });
+    EXPECT_EQ(rest, QByteArray("garbage"));
+    EXPECT_NE(gate.state(), QAbstractSocket::ConnectedState);
+
+    QTcpSocket wrong;
+    wrong.connectToHost(QHostAddress::LocalHost, publisher.gatePort("s1"));
+    ASSERT_TRUE(wrong.waitForConnected(5000));
+    ASSERT_TRUE(wrong.waitForReadyRead(5000));
+    wrong.readAll();
+    wrong.write("#1NotTheAnswer!");
+    waitFor([&] {
+        wrong.waitForReadyRead(50);
+        return wrong.state() != QAbstractSocket::ConnectedState;
+    });
+    const json after =
+        json::parse(fetch(publisher.url() + QStringLiteral("/__admin/gate/s1")).body.toStdString());
+    EXPECT_EQ(after["answers"][1]["verified"], false);
+}

@@ -1,0 +1,106 @@
+// zel-publisher: a reference publisher on loopback — documents and files, the account API,
+// the IP-echo page and login gates — for trying a launcher before going live, and for tests.
+
+#include "GateServer.h"
+#include "HttpService.h"
+#include "PublisherConfig.h"
+#include "core/Deployment.h"
+#include "core/ZelError.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace zel;
+using namespace zel::publisher;
+
+namespace {
+
+const char *kHelp = R"(usage: zel-publisher CONFIG.json
+
+Serves, on 127.0.0.1 only:
+  files under the config's contentRoot (GET/HEAD, single byte ranges: 206, 416)
+  /api/user/{login,sendsms,phoneReg,phoneLogin,identification}  the account API (signed)
+  /static/customercare/yourIP.asp                                the IP-echo page
+  one TCP listener per configured login gate (challenge, answer check, scripted replies)
+  /__admin/sms?phone=P        the last SMS code issued to P
+  /__admin/fault  (POST JSON) a fault for a path: status, cutAfter, delayMs, stall, drop, count
+  /__admin/gate/NAME          the gate's answers; POST a JSON array of actions to run them
+
+Ports 0 in the config are chosen by the system. On start one JSON line on stdout gives the
+ports: {"http": P, "gates": {"NAME": P, ...}}. The log goes to stderr. SIGINT or SIGTERM stops
+the publisher cleanly. Pass phrases come from the deployment values (ZELLOGIN_DEPLOY).
+)";
+
+int signalPipe[2];
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (args.size() != 1) {
+        std::fputs("usage: zel-publisher CONFIG.json (see --help)\n", stderr);
+        return 2;
+    }
+    try {
+        const PublisherConfig config = PublisherConfig::Load(args[0]);
+        const Deployment deployment = Deployment::Load();
+        const auto coder = CreateMessageCoder(deployment);
+        const ChallengePassPhrases phrases = ChallengePassPhrases::From(deployment);
+
+        std::vector<std::unique_ptr<GateServer>> gates;
+        QList<GateServer *> gatePointers;
+        nlohmann::json ports = {{"gates", nlohmann::json::object()}};
+        for (const GateConfig &g : config.gates) {
+            gates.push_back(std::make_unique<GateServer>(g, *coder, phrases));
+            const quint16 port = gates.back()->listen();
+            if (port == 0)
+                throw ZelError(QStringLiteral("gate %1 cannot listen on port %2").arg(g.name).arg(g.port));
+            ports["gates"][g.name.toStdString()] = port;
+            gatePointers.append(gates.back().get());
+        }
+        HttpService http(config, gatePointers);
+        const quint16 httpPort = http.listen(QHostAddress::LocalHost, config.httpPort);
+        if (httpPort == 0)
+            throw ZelError(QStringLiteral("cannot listen on port %1").arg(config.httpPort));
+        ports["http"] = httpPort;
+
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+            throw ZelError(QStringLiteral("cannot set up signal handling"));
+        QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &app, [] {
+            qInfo("stopping");
+            QCoreApplication::quit();
+        });
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+
+        const std::string line = ports.dump() + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        qInfo("serving %s", qPrintable(config.contentRoot));
+        return app.exec();
+    } catch (const ZelError &e) {
+        std::fprintf(stderr, "zel-publisher: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const nlohmann::json::exception &e) {
+        std::fprintf(stderr, "zel-publisher: config: %s\n", e.what());
+        return 1;
+    }
+}
