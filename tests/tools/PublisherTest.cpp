@@ -6,6 +6,8 @@
 #include "support/PublisherProcess.h"
 #include "support/QtPrinters.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -280,4 +282,69 @@ TEST(Publisher, GatesChallengeAndReply)
     const json after =
         json::parse(fetch(publisher.url() + QStringLiteral("/__admin/gate/s1")).body.toStdString());
     EXPECT_EQ(after["answers"][1]["verified"], false);
+}
+
+TEST(Publisher, SlowAndStalledAnswersAndACleanStop)
+{
+    PublisherProcess publisher(json::parse(R"({"stallLimitMs": 300, "faults": [
+        {"path": "/slow.json", "delayMs": 300},
+        {"path": "/stuck.json", "stall": true, "cutAfter": 3}]})"));
+    writeContent(publisher, QStringLiteral("slow.json"), "{}");
+    writeContent(publisher, QStringLiteral("stuck.json"), "{\"a\": 1}");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/slow.json")).status, 200);
+    EXPECT_GE(clock.elapsed(), 300);
+    const Fetched stuck = fetch(publisher.url() + QStringLiteral("/stuck.json"));
+    EXPECT_NE(stuck.error, QNetworkReply::NoError);
+    EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/stuck.json")).body, QByteArray("{\"a\": 1}"));
+
+    QProcess &process = publisher.process();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains("stopping"));
+
+    QProcess help;
+    help.start(QStringLiteral(PUBLISHER_PATH), {QStringLiteral("--help")});
+    help.waitForFinished(10000);
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().startsWith("usage: zel-publisher"));
+}
+
+TEST(Publisher, DemoContentHangsTogether)
+{
+    QFile file(QStringLiteral(DEMO_PUBLISHER_DIR "/config.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    json config = json::parse(file.readAll().toStdString());
+    config["contentRoot"] = DEMO_PUBLISHER_DIR "/content";
+    config["httpPort"] = 0;
+    for (json &gate : config["gates"])
+        gate["port"] = 0;
+    PublisherProcess publisher(config);
+
+    const json mod = json::parse(fetch(publisher.url() + QStringLiteral("/mod.json")).body.toStdString());
+    const QString srvlist = QString::fromStdString(mod["modData"][0]["srvlist"]);
+    EXPECT_EQ(srvlist, publisher.url() + QStringLiteral("/srvlist.json"));
+    const json servers = json::parse(fetch(srvlist).body.toStdString());
+    EXPECT_EQ(servers["serverData"][0]["port"], std::to_string(publisher.gatePort("s1")));
+    EXPECT_EQ(servers["serverData"][4]["port"], std::to_string(publisher.gatePort("test")));
+
+    const json update =
+        json::parse(fetch(publisher.url() + QStringLiteral("/update.json")).body.toStdString());
+    const Fetched notice = fetch(QString::fromStdString(update["UpdateItem"][0]["Url"]));
+    EXPECT_EQ(
+        QString::fromLatin1(QCryptographicHash::hash(notice.body, QCryptographicHash::Md5).toHex().toUpper()),
+        QString::fromStdString(update["UpdateItem"][0]["Md5"]));
+    const Fetched package = fetch(QString::fromStdString(mod["resUrl_pc"]));
+    EXPECT_EQ(package.status, 200);
+    EXPECT_TRUE(package.body.contains("ZelQarix/GameClient.exe"));
+
+    Deployment deployment;
+    deployment.accountApi = publisher.url();
+    TZelGameSdk sdk(1001, QString::fromStdString(config["appKey"]), 1001, 0, deployment);
+    const json login = json::parse(
+        sdk.User_login(QStringLiteral("demo"), QStringLiteral("demo123"), QStringLiteral("d")).toStdString());
+    EXPECT_EQ(login["data"]["age_status"], 2);
 }

@@ -25,6 +25,7 @@ public:
     // The port, or 0 when listening failed.
     quint16 listen();
     const QString &name() const { return m_config.name; }
+    quint16 port() const { return m_server.serverPort(); }
     // Runs actions on every open connection now.
     void run(const json &actions);
     json status() const;

@@ -61,7 +61,29 @@ std::optional<std::pair<qint64, qint64>> parseRange(const QByteArray &value, qin
     return std::pair{first, end - first + 1};
 }
 
+bool isTemplate(const QString &path, qint64 size)
+{
+    static const QStringList suffixes = {QStringLiteral("json"), QStringLiteral("txt"),
+                                         QStringLiteral("html"), QStringLiteral("htm"),
+                                         QStringLiteral("asp")};
+    return size <= (1 << 20) && suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
 } // namespace
+
+// Documents name the publisher's own addresses as ${base} and ${gate:NAME}, since its ports are
+// chosen at start.
+QByteArray HttpService::expand(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = file.readAll();
+    text.replace("${base}", "http://127.0.0.1:" + QByteArray::number(serverPorts().value(0)));
+    for (const GateServer *gate : m_gates)
+        text.replace("${gate:" + gate->name().toUtf8() + '}', QByteArray::number(gate->port()));
+    return text;
+}
 
 HttpService::HttpService(const PublisherConfig &config, QList<GateServer *> gates)
     : m_config(config), m_root(config.contentRoot), m_accounts(config.appKey, config.accounts),
@@ -148,24 +170,34 @@ HttpResponse HttpService::staticFile(const QHttpServerRequest &request, const QS
     HttpResponse r;
     r.headers.append({"Content-Type", contentType(file)});
     r.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
-    r.file = file;
-    r.fileLength = info.size();
+    qint64 size = info.size();
+    if (isTemplate(file, size)) {
+        r.body = expand(file);
+        size = r.body.size();
+    } else {
+        r.file = file;
+        r.fileLength = size;
+    }
     const QByteArray range = header(request, "Range");
-    if (!range.isEmpty()) {
-        const auto span = parseRange(range, info.size());
-        if (!span) {
-            HttpResponse refused = HttpResponse::text(416, {});
-            refused.headers.append({"Content-Range", "bytes */" + QByteArray::number(info.size())});
-            return refused;
-        }
-        r.status = 206;
+    if (range.isEmpty())
+        return r;
+    const auto span = parseRange(range, size);
+    if (!span) {
+        HttpResponse refused = HttpResponse::text(416, {});
+        refused.headers.append({"Content-Range", "bytes */" + QByteArray::number(size)});
+        return refused;
+    }
+    r.status = 206;
+    if (r.file.isEmpty()) {
+        r.body = r.body.mid(span->first, span->second);
+    } else {
         r.fileOffset = span->first;
         r.fileLength = span->second;
-        const QByteArray contentRange = "bytes " + QByteArray::number(span->first) + '-'
-                                        + QByteArray::number(span->first + span->second - 1) + '/'
-                                        + QByteArray::number(info.size());
-        r.headers.append({QByteArray("Content-Range"), contentRange});
     }
+    const QByteArray contentRange = "bytes " + QByteArray::number(span->first) + '-'
+                                    + QByteArray::number(span->first + span->second - 1) + '/'
+                                    + QByteArray::number(size);
+    r.headers.append({QByteArray("Content-Range"), contentRange});
     return r;
 }
 

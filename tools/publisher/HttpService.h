@@ -24,6 +24,7 @@ private:
     HttpResponse route(const QHttpServerRequest &request);
     HttpResponse staticFile(const QHttpServerRequest &request, const QString &path);
     HttpResponse admin(const QHttpServerRequest &request, const QString &path);
+    QByteArray expand(const QString &path);
     void send(QTcpSocket *socket, const HttpResponse &response, bool head, const Fault *fault);
 
     PublisherConfig m_config;
