@@ -221,10 +221,18 @@ TEST(Publisher, FaultsAreBoundedInCount)
     const Fetched cut = fetch(big);
     EXPECT_LT(cut.body.size(), 100000);
     EXPECT_NE(cut.error, QNetworkReply::NoError);
-    // The client tries a dropped request twice.
-    fetch(publisher.url() + QStringLiteral("/__admin/fault"), {},
-          R"({"path": "/big.bin", "drop": true, "count": 2})", true);
-    EXPECT_EQ(fetch(big).status, 0);
+    fetch(publisher.url() + QStringLiteral("/__admin/fault"), {}, R"({"path": "/big.bin", "drop": true})", true);
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, QUrl(publisher.url()).port());
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    raw.write("GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray received;
+    waitFor([&] {
+        raw.waitForReadyRead(50);
+        received += raw.readAll();
+        return raw.state() == QAbstractSocket::UnconnectedState;
+    });
+    EXPECT_TRUE(received.isEmpty()) << "a dropped request gets no answer at all";
     EXPECT_EQ(fetch(big).body.size(), 100000);
 }
 
@@ -295,8 +303,19 @@ TEST(Publisher, SlowAndStalledAnswersAndACleanStop)
     clock.start();
     EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/slow.json")).status, 200);
     EXPECT_GE(clock.elapsed(), 300);
-    const Fetched stuck = fetch(publisher.url() + QStringLiteral("/stuck.json"));
-    EXPECT_NE(stuck.error, QNetworkReply::NoError);
+    // A plain socket sees exactly what the stall sends: the head, three bytes, then a close.
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, QUrl(publisher.url()).port());
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    raw.write("GET /stuck.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray received;
+    waitFor([&] {
+        raw.waitForReadyRead(50);
+        received += raw.readAll();
+        return raw.state() == QAbstractSocket::UnconnectedState;
+    });
+    EXPECT_TRUE(received.contains("Content-Length: 8\r\n")) << received.toStdString();
+    EXPECT_TRUE(received.endsWith("\r\n\r\n{\"a")) << received.toStdString();
     EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/stuck.json")).body, QByteArray("{\"a\": 1}"));
 
     QProcess &process = publisher.process();
