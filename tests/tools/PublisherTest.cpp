@@ -73,6 +73,23 @@ void waitFor(const std::function<bool()> &condition)
     }
 }
 
+// What a plain socket receives for a GET until the server closes the connection.
+QByteArray rawGet(const PublisherProcess &publisher, const char *path)
+{
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, QUrl(publisher.url()).port());
+    if (!raw.waitForConnected(5000))
+        return "not connected";
+    raw.write(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray received;
+    waitFor([&] {
+        raw.waitForReadyRead(50);
+        received += raw.readAll();
+        return raw.state() == QAbstractSocket::UnconnectedState;
+    });
+    return received;
+}
+
 } // namespace
 
 TEST(Publisher, FilesWithRangesStayInsideTheContentRoot)
@@ -221,18 +238,9 @@ TEST(Publisher, FaultsAreBoundedInCount)
     const Fetched cut = fetch(big);
     EXPECT_LT(cut.body.size(), 100000);
     EXPECT_NE(cut.error, QNetworkReply::NoError);
-    fetch(publisher.url() + QStringLiteral("/__admin/fault"), {}, R"({"path": "/big.bin", "drop": true})", true);
-    QTcpSocket raw;
-    raw.connectToHost(QHostAddress::LocalHost, QUrl(publisher.url()).port());
-    ASSERT_TRUE(raw.waitForConnected(5000));
-    raw.write("GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
-    QByteArray received;
-    waitFor([&] {
-        raw.waitForReadyRead(50);
-        received += raw.readAll();
-        return raw.state() == QAbstractSocket::UnconnectedState;
-    });
-    EXPECT_TRUE(received.isEmpty()) << "a dropped request gets no answer at all";
+    fetch(publisher.url() + QStringLiteral("/__admin/fault"), {}, R"({"path": "/big.bin", "drop": true})",
+          true);
+    EXPECT_TRUE(rawGet(publisher, "/big.bin").isEmpty()) << "a dropped request gets no answer at all";
     EXPECT_EQ(fetch(big).body.size(), 100000);
 }
 
@@ -304,16 +312,7 @@ TEST(Publisher, SlowAndStalledAnswersAndACleanStop)
     EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/slow.json")).status, 200);
     EXPECT_GE(clock.elapsed(), 300);
     // A plain socket sees exactly what the stall sends: the head, three bytes, then a close.
-    QTcpSocket raw;
-    raw.connectToHost(QHostAddress::LocalHost, QUrl(publisher.url()).port());
-    ASSERT_TRUE(raw.waitForConnected(5000));
-    raw.write("GET /stuck.json HTTP/1.1\r\nHost: x\r\n\r\n");
-    QByteArray received;
-    waitFor([&] {
-        raw.waitForReadyRead(50);
-        received += raw.readAll();
-        return raw.state() == QAbstractSocket::UnconnectedState;
-    });
+    const QByteArray received = rawGet(publisher, "/stuck.json");
     EXPECT_TRUE(received.contains("Content-Length: 8\r\n")) << received.toStdString();
     EXPECT_TRUE(received.endsWith("\r\n\r\n{\"a")) << received.toStdString();
     EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/stuck.json")).body, QByteArray("{\"a\": 1}"));
