@@ -19,6 +19,8 @@ struct Member {
 constexpr Member kMembers[] = {
     {"accountApi", &Deployment::accountApi},
     {"ipEcho", &Deployment::ipEcho},
+    {"netDisk360Api", &Deployment::netDisk360Api},
+    {"albumService", &Deployment::albumService},
     {"gateMessagePassPhrase", &Deployment::gateMessagePassPhrase},
     {"gateKeyPassPhrase", &Deployment::gateKeyPassPhrase},
     {"gateChallengeA", &Deployment::gateChallengeA},

@@ -9,8 +9,10 @@ namespace zel {
 // ZEL_DEPLOY_DEFAULTS at configure time); the JSON file named by the environment variable
 // ZELLOGIN_DEPLOY overrides any of them at run time.
 struct Deployment {
-    QString accountApi; // base address of the account web API
-    QString ipEcho;     // base address of the IP-echo page
+    QString accountApi;    // base address of the account web API
+    QString ipEcho;        // base address of the IP-echo page
+    QString netDisk360Api; // the cloud-disk service answering "/share/downloadfile"
+    QString albumService;  // the album service answering "/picture/detail/..."
     // The gate's header cipher pass phrase (only its first 16 bytes count), the pass phrase that
     // unlocks server keys and the challenge pass phrases, and those two challenge pass phrases
     // as crypto-pack Base64 cipher texts.

@@ -359,6 +359,15 @@ TEST(Publisher, DemoContentHangsTogether)
     EXPECT_EQ(package.status, 200);
     EXPECT_TRUE(package.body.contains("ZelQarix/GameClient.exe"));
 
+    // Pages and answers for the net-disk and album download backends point back at the publisher.
+    EXPECT_TRUE(fetch(publisher.url() + QStringLiteral("/netdisk/baidu.html"))
+                    .body.contains("\\\"dlink\\\":\\\"http://127.0.0.1:"));
+    EXPECT_TRUE(fetch(publisher.url() + QStringLiteral("/share/downloadfile?nid=90210&shorturl=zel360demo"))
+                    .body.contains("\"downloadurl\":\"http://127.0.0.1:"));
+    EXPECT_TRUE(fetch(publisher.url() + QStringLiteral("/picture/detail/zeldemo"))
+                    .body.contains("\"img_src_ac\":\"http://"));
+    EXPECT_TRUE(fetch(publisher.url() + QStringLiteral("/album/1.bmp")).body.startsWith("BM"));
+
     Deployment deployment;
     deployment.accountApi = publisher.url();
     TZelGameSdk sdk(1001, QString::fromStdString(config["appKey"]), 1001, 0, deployment);

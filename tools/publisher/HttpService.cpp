@@ -66,7 +66,9 @@ bool isTemplate(const QString &path, qint64 size)
     static const QStringList suffixes = {QStringLiteral("json"), QStringLiteral("txt"),
                                          QStringLiteral("html"), QStringLiteral("htm"),
                                          QStringLiteral("asp")};
-    return size <= (1 << 20) && suffixes.contains(QFileInfo(path).suffix().toLower());
+    // Answers of services that have no file name suffix (net-disk and album endpoints) too.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return size <= (1 << 20) && (suffix.isEmpty() || suffixes.contains(suffix));
 }
 
 } // namespace
