@@ -39,14 +39,14 @@ std::optional<std::pair<qint64, qint64>> parseRange(const QByteArray &value, qin
 {
     if (!value.startsWith("bytes=") || value.contains(','))
         return std::nullopt;
-    const QByteArray spec = value.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = value.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf('-');
     if (dash < 0)
         return std::nullopt;
     bool okFirst = false;
     bool okLast = false;
-    const qint64 first = spec.left(dash).toLongLong(&okFirst);
-    const qint64 last = spec.mid(dash + 1).toLongLong(&okLast);
+    const qint64 first = bounds.left(dash).toLongLong(&okFirst);
+    const qint64 last = bounds.mid(dash + 1).toLongLong(&okLast);
     if (dash == 0) { // suffix: the last N bytes
         if (!okLast || last <= 0 || size == 0)
             return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<std::pair<qint64, qint64>> parseRange(const QByteArray &value, qin
     }
     if (!okFirst || first < 0 || first >= size)
         return std::nullopt;
-    const qint64 end = spec.mid(dash + 1).isEmpty() ? size - 1 : (okLast ? std::min(last, size - 1) : -1);
+    const qint64 end = bounds.mid(dash + 1).isEmpty() ? size - 1 : (okLast ? std::min(last, size - 1) : -1);
     if (end < first)
         return std::nullopt;
     return std::pair{first, end - first + 1};
