@@ -21,6 +21,7 @@ constexpr Member kMembers[] = {
     {"ipEcho", &Deployment::ipEcho},
     {"netDisk360Api", &Deployment::netDisk360Api},
     {"albumService", &Deployment::albumService},
+    {"resourceHost", &Deployment::resourceHost},
     {"gateMessagePassPhrase", &Deployment::gateMessagePassPhrase},
     {"gateKeyPassPhrase", &Deployment::gateKeyPassPhrase},
     {"gateChallengeA", &Deployment::gateChallengeA},
