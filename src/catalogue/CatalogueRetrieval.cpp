@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueRetrieval.h"
 
+#include "catalogue/HttpFetch.h"
 #include "core/Log.h"
 #include "core/StrToInt.h"
 #include "core/ZelError.h"
@@ -7,9 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
@@ -23,36 +22,9 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-struct Fetched {
-    bool ok = false;
-    QByteArray body;
-    QByteArray contentType;
-    QString error;
-};
-
-// One GET awaited in a local event loop; only a complete 2xx answer counts.
-Fetched get(QNetworkAccessManager &manager, QNetworkRequest request, int stallMs)
-{
-    request.setTransferTimeout(stallMs);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    Fetched f;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    f.ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    f.body = reply->isOpen() ? reply->readAll() : QByteArray();
-    f.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    f.error = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                       : QStringLiteral("HTTP %1").arg(status);
-    reply->deleteLater();
-    return f;
-}
-
 // The text of a server list answer: its declared character set, UTF-8 otherwise; line breaks
 // become CR LF and the text ends with one.
-QString serverListText(const Fetched &f)
+QString serverListText(const HttpFetched &f)
 {
     const QString text = f.contentType.toLower().contains("charset=gb") ? AnsiCodec::toUnicode(f.body)
                                                                         : QString::fromUtf8(f.body);
@@ -128,7 +100,7 @@ bool CatalogueRetrieval::FetchModInfo(const QString &address)
     request.setRawHeader("Accept", "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
     request.setRawHeader("Pragma", "no-cache");
     WriteLog(QStringLiteral("%1 请求 Mod 列表").arg(now()));
-    const Fetched answer = get(manager, request, m_bounds.modInfoStallMs);
+    const HttpFetched answer = FetchBlocking(manager, request, m_bounds.modInfoStallMs);
     if (!answer.ok)
         return false;
     try {
@@ -171,7 +143,7 @@ void CatalogueRetrieval::DownLoadSrvList(const QString &url)
     const int stallMs = m_bounds.serverListStallMs;
     QThread *worker = QThread::create([guard, url, stallMs] {
         QNetworkAccessManager manager;
-        const Fetched answer = get(manager, QNetworkRequest(QUrl(url)), stallMs);
+        const HttpFetched answer = FetchBlocking(manager, QNetworkRequest(QUrl(url)), stallMs);
         const QString text = answer.ok ? serverListText(answer) : QString();
         QMetaObject::invokeMethod(
             qApp,

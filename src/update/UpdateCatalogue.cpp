@@ -1,5 +1,6 @@
 #include "update/UpdateCatalogue.h"
 
+#include "catalogue/HttpFetch.h"
 #include "catalogue/JsonValues.h"
 #include "core/Digest.h"
 #include "core/Log.h"
@@ -7,11 +8,9 @@
 #include "platform/AnsiCodec.h"
 #include "platform/NativePath.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 
 namespace zel {
@@ -57,25 +56,29 @@ UpdateCatalogue::UpdateCatalogue(TServerInfo &root, const QString &dirMd5Path, i
 void UpdateCatalogue::loadRecorded()
 {
     m_recorded.clear();
+    m_recordedUpper.clear();
     QFile file(ToNativePath(m_dirMd5Path));
     if (!file.open(QIODevice::ReadOnly))
         return;
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QString md5 = AnsiCodec::toUnicode(line.endsWith('\r') ? line.chopped(1) : line);
-        if (!md5.isEmpty())
+        if (!md5.isEmpty()) {
             m_recorded.append(md5);
+            m_recordedUpper.insert(md5.toUpper());
+        }
     }
 }
 
 bool UpdateCatalogue::seen(const QString &md5) const
 {
-    return m_thisRun.contains(md5.toUpper()) || m_recorded.contains(md5, Qt::CaseInsensitive);
+    const QString upper = md5.toUpper();
+    return m_thisRun.contains(upper) || m_recordedUpper.contains(upper);
 }
 
 void UpdateCatalogue::ItemCurrent(const QString &md5)
 {
     loadRecorded();
-    if (m_recorded.contains(md5, Qt::CaseInsensitive))
+    if (m_recordedUpper.contains(md5.toUpper()))
         return;
     m_recorded.append(md5);
     QByteArray content;
@@ -90,18 +93,14 @@ void UpdateCatalogue::DoUpdate(const QString &address, bool headerOnly)
 {
     WriteLog(QStringLiteral(" GetUpdate ") + address);
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(address)};
-    request.setTransferTimeout(m_stallMs);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    const QString text = reply->isOpen() ? QString::fromUtf8(reply->readAll()) : QString();
-    reply->deleteLater();
-    if (!ok || text.trimmed().isEmpty())
+    const HttpFetched answer = FetchBlocking(manager, QNetworkRequest(QUrl(address)), m_stallMs);
+    if (answer.ok)
+        Apply(QString::fromUtf8(answer.body), headerOnly);
+}
+
+void UpdateCatalogue::Apply(const QString &text, bool headerOnly)
+{
+    if (text.trimmed().isEmpty())
         return;
     Json document;
     try {

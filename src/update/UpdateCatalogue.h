@@ -23,11 +23,11 @@ public:
     // Fetches the catalogue; with headerOnly the files are not read. Never throws: a failure ends
     // the fetch with what was read so far.
     void DoUpdate(const QString &address, bool headerOnly);
+    // The same for a catalogue text at hand.
+    void Apply(const QString &text, bool headerOnly);
 
     // The update passes call this once an item's file is current.
     void ItemCurrent(const QString &md5);
-
-    const QStringList &recorded() const { return m_recorded; }
 
 private:
     void loadRecorded();
@@ -36,8 +36,9 @@ private:
     TServerInfo &m_root;
     QString m_dirMd5Path;
     int m_stallMs;
-    QStringList m_recorded;  // as in DirMd5.txt
-    QSet<QString> m_thisRun; // upper-cased MD5s taken by a fetch of this run
+    QStringList m_recorded;        // as in DirMd5.txt
+    QSet<QString> m_recordedUpper; // the same, upper-cased, for look-ups
+    QSet<QString> m_thisRun;       // upper-cased MD5s taken by a fetch of this run
 };
 
 } // namespace zel
