@@ -50,6 +50,7 @@ struct Globals {
     QString g_sResHost;
     int g_nResPort = 0;
     QString g_sEnvSrvName;
+    QByteArray g_sServerKey;
 
     // The login state.
     QString g_sUserName;

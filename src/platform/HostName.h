@@ -8,4 +8,7 @@ namespace zel {
 // itself. Empty when the lookup fails. Blocks while the system resolves.
 QString ResolveHostName(const QString &hostName);
 
+// True when the text contains a dotted quad anywhere (the pattern is not anchored).
+bool IsIPv4Address(const QString &text);
+
 } // namespace zel

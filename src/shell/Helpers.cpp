@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace zel {
 
@@ -45,14 +44,6 @@ void ListFiles(QStringList &list, const QString &mask)
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : dir.entryInfoList())
         list.append(entry.absoluteFilePath());
-}
-
-bool IsIPv4Address(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("((?:(?:25[0-5]|2[0-4]\\d|((1\\d{2})|([1-9]?\\d)))\\.){3}(?:25[0-5]|2[0-4]\\d|((1\\d{"
-                       "2})|([1-9]?\\d))))"));
-    return pattern.match(text).hasMatch();
 }
 
 bool ReadRegValue(int kind, const QString &key, const QString &name, QString &value)

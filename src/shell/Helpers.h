@@ -12,8 +12,6 @@ bool IsGameClientDir(const QString &dir);
 int CompareVersion(const QString &a, const QString &b);
 // Full paths of the files (not folders) matching the mask's wildcards in the mask's folder.
 void ListFiles(QStringList &list, const QString &mask);
-// True when the text contains a dotted quad anywhere (the pattern is not anchored).
-bool IsIPv4Address(const QString &text);
 
 // The machine-wide store with the launcher's log lines. Kind 1 is a text (read values are
 // trimmed), kind 2 an integer kept as decimal text. Read returns whether the value ended

@@ -1,5 +1,6 @@
 #include "shell/Helpers.h"
 #include "core/Log.h"
+#include "platform/HostName.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,0 +1,269 @@
+#include "gate/GateConnection.h"
+#include "catalogue/TServerInfo.h"
+#include "core/Deployment.h"
+
+#include "support/PublisherProcess.h"
+#include "support/QtPrinters.h"
+
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace zel;
+using json = nlohmann::json;
+
+namespace {
+
+class RecordingHost : public GateHost {
+public:
+    void Print(TMessageType type, const QString &message) override
+    {
+        prints << QString(QChar(type == mtError ? u'E' : type == mtWaringin ? u'W' : u'N')) + u':' + message;
+    }
+    void EnableActionButtons() override { ++enables; }
+    void ShowMessage(const QString &caption, const QString &text, bool errorIcon) override
+    {
+        messages << caption + u'|' + text + (errorIcon ? QStringLiteral("|error") : QString());
+    }
+    void CloseForm(GateForm form) override { forms << QStringLiteral("close%1").arg(int(form)); }
+    void EnableFormSubmit(GateForm form) override { forms << QStringLiteral("enable%1").arg(int(form)); }
+    QString PublicIp() override { return publicIp; }
+
+    QStringList prints;
+    QStringList messages;
+    QStringList forms;
+    int enables = 0;
+    QString publicIp = QStringLiteral("127.0.0.1");
+};
+
+void waitUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+}
+
+struct Fixture {
+    Fixture() : deployment(Deployment::Defaults()), gate(globals, whitelist, host, deployment) {}
+    QByteArray frame(qint32 recog, quint16 ident, const QByteArray &text = {})
+    {
+        return '#' + gate.coder().EncodeMessage({recog, ident, 0, 0, 0}) + text + '!';
+    }
+
+    Globals globals;
+    ServerWhitelist whitelist;
+    RecordingHost host;
+    Deployment deployment;
+    GateConnection gate;
+};
+
+TServerItem server(const QString &host, int port, const QString &srvid = QStringLiteral("101"), int state = 2)
+{
+    TServerItem item;
+    item.Host = host;
+    item.Port = port;
+    item.Srvid = srvid;
+    item.State = state;
+    item.DisplayName = QStringLiteral("龙城");
+    item.ResHost = QStringLiteral("10.1.1.1");
+    item.ResPort = 8001;
+    return item;
+}
+
+} // namespace
+
+TEST(GateConnection, RepliesShowTheirTexts)
+{
+    const struct {
+        quint16 ident;
+        qint32 recog;
+        const char16_t *message;
+        const char *form;
+    } cases[] = {
+        {504, 0,
+         u"提示信息|"
+         u"您的帐号创建成功。\r请妥善保管您的帐号和密码，\r并且不要因任何原因把帐号和密码告诉任何其他人。",
+         "close0"},
+        {505, -2, u"提示信息|此帐号名被禁止使用！", "enable0"},
+        {505, 0, u"提示信息|帐号 \"\" 已被其他的玩家使用了。\r请选择其它帐号名注册。", "enable0"},
+        {505, 1, u"提示信息|验证码输入错误，请重新输入！！！", "enable0"},
+        {505, 7, u"提示信息|帐号创建失败，请确认帐号是否包括空格、及非法字符！Code: 7", "enable0"},
+        {506, 0, u"提示信息|密码修改成功。", "close1"},
+        {507, -2, u"提示信息|此帐号被锁定！", "enable1"},
+        {507, -1, u"提示信息|输入的原始密码不正确！", "enable1"},
+        {507, 0, u"提示信息|输入的帐号不存在！！！", "enable1"},
+        {507, 3, u"提示信息|输入的新密码长度小于四位！", "enable1"},
+        {508, 0, u"提示信息|密码找回成功。", "close2"},
+        {509, -3, u"提示信息|答案输入不正确！！！|error", "enable2"},
+        {509, -2, u"提示信息|此帐号被锁定！！！\r请稍候三分钟再重新执行此操作。|error", "enable2"},
+        {509, -1, u"提示信息|问题答案不正确！！！|error", "enable2"},
+        {509, 0, u"提示信息|输入的帐号不存在！！！|error", "enable2"},
+        {509, 9, u"提示信息|未知错误！|error", "enable2"},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        f.gate.FNeedTokenID = false;
+        f.gate.ReceiveData(f.frame(c.recog, c.ident, "text after the header"));
+        EXPECT_EQ(f.host.messages, QStringList{QString::fromUtf16(c.message)}) << c.ident << " " << c.recog;
+        EXPECT_EQ(f.host.forms, QStringList{QString::fromLatin1(c.form)}) << c.ident << " " << c.recog;
+    }
+}
+
+TEST(GateConnection, FramesAcrossReads)
+{
+    Fixture f;
+    f.gate.FNeedTokenID = false;
+    const QByteArray third = f.frame(0, 508);
+    f.gate.ReceiveData("junk" + f.frame(0, 506) + f.frame(-1, 507) + third.left(20));
+    EXPECT_EQ(f.host.messages.size(), 2);
+    EXPECT_EQ(f.gate.FBufferStr, third.left(20));
+    f.gate.ReceiveData(third.mid(20));
+    EXPECT_EQ(f.host.messages.size(), 3);
+    EXPECT_TRUE(f.gate.FBufferStr.isEmpty());
+
+    f.gate.ReceiveData("no frame start here!");
+    EXPECT_TRUE(f.gate.FBufferStr.isEmpty());
+    f.gate.ReceiveData("#+" + QByteArray(60, 'x') + "!#short!" + f.frame(0, 999) + f.frame(0, 503));
+    EXPECT_EQ(f.host.messages.size(), 3) << "'+' bodies, short bodies and other idents are ignored";
+
+    const struct {
+        const char *buffer;
+        const char *body;
+        const char *remainder;
+    } extracts[] = {
+        {"", "", ""}, {"#ab!cd", "ab", "cd"}, {"xx#ab!", "ab", ""}, {"#abc", "", "#abc"}, {"ab!c", "", ""},
+    };
+    for (const auto &e : extracts) {
+        QByteArray body;
+        QByteArray remainder;
+        GateConnection::ExtractFrame(e.buffer, body, remainder);
+        EXPECT_EQ(body, QByteArray(e.body)) << e.buffer;
+        EXPECT_EQ(remainder, QByteArray(e.remainder)) << e.buffer;
+    }
+}
+
+TEST(GateConnection, HostileGatesStayBounded)
+{
+    Fixture f;
+    f.gate.ReceiveData("#not a challenge that deciphers!");
+    EXPECT_TRUE(f.gate.FNeedTokenID);
+    f.gate.ReceiveData(QByteArray(3 * GateConnection::kMaxBuffer, 'z'));
+    f.gate.FNeedTokenID = false;
+    f.gate.ReceiveData("#" + QByteArray(3 * GateConnection::kMaxBuffer, '\x01'));
+    EXPECT_TRUE(f.gate.FBufferStr.isEmpty()) << "megabytes without a frame end are dropped";
+    f.gate.ReceiveData(QByteArray("\xff\x00#\x80!", 5));
+    EXPECT_TRUE(f.host.messages.isEmpty());
+}
+
+TEST(GateConnection, AgainstThePublishersGates)
+{
+    PublisherProcess publisher(
+        json::parse(R"({"gates": [{"name": "s1", "onAnswer": [{"reply": {"ident": 508}}]}]})"));
+    const quint16 port = publisher.gatePort("s1");
+    Fixture f;
+    const TServerItem item = server(QStringLiteral("localhost"), port);
+    f.gate.ConnectServer(&item);
+    waitUntil([&] { return !f.host.messages.isEmpty(); });
+    EXPECT_EQ(f.host.prints.mid(0, 2),
+              QStringList({QStringLiteral("W:正在连接服务器"), QStringLiteral("N:服务器状态良好")}));
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("提示信息|密码找回成功。")});
+    EXPECT_FALSE(f.gate.FNeedTokenID);
+    EXPECT_EQ(f.globals.g_sServerIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(f.globals.g_nServerPort, port);
+    EXPECT_EQ(f.globals.g_nServerId, 101);
+    EXPECT_EQ(f.globals.g_sResHost, QStringLiteral("10.1.1.1"));
+    EXPECT_EQ(f.globals.g_LinkServerNode.gSrvid, QStringLiteral("101"));
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    // A re-pick reconnects through the cached address; the gate closing is a lost connection.
+    f.gate.ConnectServer(&item);
+    EXPECT_TRUE(f.host.prints.contains(QStringLiteral("E:服务器连接断开")));
+    EXPECT_EQ(f.gate.cache().Count(), 1);
+    waitUntil([&] { return f.host.messages.size() == 2; });
+    EXPECT_EQ(f.host.messages.size(), 2);
+
+    // Picking again before the connection is established closes the attempt.
+    f.host.prints.clear();
+    f.gate.ConnectServer(&item);
+    f.gate.ConnectServer(&item);
+    EXPECT_TRUE(f.host.prints.contains(QStringLiteral("E:服务器已关闭")))
+        << f.host.prints.join(u',').toStdString();
+}
+
+TEST(GateConnection, RefusedMaintenanceAndServerIds)
+{
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 freePort = closed.serverPort();
+    closed.close();
+
+    Fixture f;
+    const TServerItem refused = server(QStringLiteral("127.0.0.1"), freePort);
+    f.gate.ConnectServer(&refused);
+    waitUntil([&] { return f.host.prints.contains(QStringLiteral("E:无法连接服务器")); });
+    EXPECT_TRUE(f.host.prints.contains(QStringLiteral("E:无法连接服务器")));
+    EXPECT_FALSE(f.gate.FTryConnecting);
+
+    f.host.prints.clear();
+    const TServerItem maintenance = server(QStringLiteral("127.0.0.1"), freePort, QStringLiteral("202"), 4);
+    f.gate.ConnectServer(&maintenance);
+    EXPECT_EQ(f.host.prints, QStringList{QStringLiteral("W:游戏服务器正在维护中...")});
+    EXPECT_EQ(f.globals.g_sServerName, QStringLiteral("龙城")) << "the choice is recorded";
+    f.whitelist.append(QStringLiteral("127.0.0.1"));
+    f.host.prints.clear();
+    f.gate.ConnectServer(&maintenance);
+    EXPECT_EQ(f.host.prints.value(0), QStringLiteral("W:正在连接服务器"));
+
+    const TServerItem unusable = server(QString(), 7000);
+    f.host.prints.clear();
+    f.gate.ConnectServer(&unusable);
+    EXPECT_EQ(f.host.prints, QStringList{QStringLiteral("W:请选择服务器...")});
+
+    QTcpServer listening;
+    listening.listen(QHostAddress::LocalHost, 0);
+    const TServerItem local = server(QStringLiteral("127.0.0.1"), listening.serverPort(), QString());
+    f.gate.ConnectCombo(&local);
+    EXPECT_EQ(f.globals.g_nServerId, 0) << "a server without a numeric id counts as 0";
+    waitUntil([&] { return f.gate.FConnected; });
+    EXPECT_TRUE(f.gate.FConnected) << "the connection stands";
+}
+
+TEST(GateConnection, FrameCounterRunsZeroThenOneToNine)
+{
+    QTcpServer fakeGate;
+    fakeGate.listen(QHostAddress::LocalHost, 0);
+    QTcpSocket *peer = nullptr;
+    QObject::connect(&fakeGate, &QTcpServer::newConnection, [&] {
+        peer = fakeGate.nextPendingConnection();
+        const auto phrases = ChallengePassPhrases::From(Deployment::Defaults());
+        peer->write(EncodeGateChallenge(QStringLiteral("count"), phrases.a));
+    });
+    Fixture f;
+    const TServerItem item = server(QStringLiteral("127.0.0.1"), fakeGate.serverPort());
+    f.gate.ConnectServer(&item);
+    waitUntil([&] { return !f.gate.FNeedTokenID; });
+    for (int i = 0; i < 10; ++i)
+        f.gate.SendGateFrame("p");
+    QByteArray received;
+    waitUntil([&] {
+        if (peer)
+            received += peer->readAll();
+        return received.count('!') == 11;
+    });
+    const QList<QByteArray> frames = received.split('!');
+    ASSERT_GE(frames.size(), 11);
+    EXPECT_TRUE(frames[0].startsWith("#0"));
+    EXPECT_EQ(frames[9], QByteArray("#9p"));
+    EXPECT_EQ(frames[10], QByteArray("#1p"));
+}
