@@ -6,8 +6,13 @@
 #include "support/QtPrinters.h"
 
 #include <QEventLoop>
+
 #include <QTcpServer>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -266,4 +271,37 @@ TEST(GateConnection, FrameCounterRunsZeroThenOneToNine)
     EXPECT_TRUE(frames[0].startsWith("#0"));
     EXPECT_EQ(frames[9], QByteArray("#9p"));
     EXPECT_EQ(frames[10], QByteArray("#1p"));
+}
+
+TEST(GateConnection, AttemptsNobodyAnswersEndAfterTheBound)
+{
+    // A listener that never accepts, with its queue filled, leaves further attempts unanswered.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    const quint16 port = ntohs(address.sin_port);
+    QTcpSocket fillers[3];
+    for (QTcpSocket &filler : fillers)
+        filler.connectToHost(QHostAddress::LocalHost, port);
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    Globals globals;
+    ServerWhitelist whitelist;
+    RecordingHost host;
+    const Deployment deployment = Deployment::Defaults();
+    GateConnection gate(globals, whitelist, host, deployment, 300);
+    const TServerItem item = server(QStringLiteral("127.0.0.1"), port);
+    gate.ConnectServer(&item);
+    waitUntil([&] { return !gate.FTryConnecting; }, 5000);
+    EXPECT_TRUE(host.prints.contains(QStringLiteral("E:无法连接服务器")))
+        << host.prints.join(u',').toStdString();
+    EXPECT_FALSE(gate.FTryConnecting);
+    ::close(listener);
 }
