@@ -4,6 +4,7 @@
 
 #include "support/PublisherProcess.h"
 #include "support/QtPrinters.h"
+#include "support/WaitUntil.h"
 
 #include <QEventLoop>
 
@@ -42,20 +43,6 @@ public:
     int enables = 0;
     QString publicIp = QStringLiteral("127.0.0.1");
 };
-
-void waitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-}
 
 struct Fixture {
     Fixture() : deployment(Deployment::Defaults()), gate(globals, whitelist, host, deployment) {}

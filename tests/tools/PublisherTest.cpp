@@ -5,6 +5,7 @@
 
 #include "support/PublisherProcess.h"
 #include "support/QtPrinters.h"
+#include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -64,15 +65,6 @@ const json kAccounts = json::parse(R"([
    "ext": {"uid": "u9", "username": "主账号", "small_list": [{"small_id": 1, "nickname": "小号一"}]}}
 ])");
 
-void waitFor(const std::function<bool()> &condition)
-{
-    for (int i = 0; i < 100 && !condition(); ++i) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
 // What a plain socket receives for a GET until the server closes the connection.
 QByteArray rawGet(const PublisherProcess &publisher, const char *path)
 {
@@ -82,7 +74,7 @@ QByteArray rawGet(const PublisherProcess &publisher, const char *path)
         return "not connected";
     raw.write(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
     QByteArray received;
-    waitFor([&] {
+    waitUntil([&] {
         raw.waitForReadyRead(50);
         received += raw.readAll();
         return raw.state() == QAbstractSocket::UnconnectedState;
@@ -259,7 +251,7 @@ TEST(Publisher, GatesChallengeAndReply)
     const QByteArray challenge = gate.readAll();
     gate.write("#0" + AnswerGateChallenge(challenge, phrases) + '!');
     QByteArray frames;
-    waitFor([&] {
+    waitUntil([&] {
         gate.waitForReadyRead(50);
         frames += gate.readAll();
         return frames.endsWith('!');
@@ -277,7 +269,7 @@ TEST(Publisher, GatesChallengeAndReply)
     fetch(publisher.url() + QStringLiteral("/__admin/gate/s1"), {},
           R"([{"raw": "garbage"}, {"close": true}])", true);
     QByteArray rest;
-    waitFor([&] {
+    waitUntil([&] {
         gate.waitForReadyRead(50);
         rest += gate.readAll();
         return gate.state() != QAbstractSocket::ConnectedState;
@@ -291,7 +283,7 @@ TEST(Publisher, GatesChallengeAndReply)
     ASSERT_TRUE(wrong.waitForReadyRead(5000));
     wrong.readAll();
     wrong.write("#1NotTheAnswer!");
-    waitFor([&] {
+    waitUntil([&] {
         wrong.waitForReadyRead(50);
         return wrong.state() != QAbstractSocket::ConnectedState;
     });
