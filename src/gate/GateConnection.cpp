@@ -45,8 +45,14 @@ GateConnection::GateConnection(Globals &globals, const ServerWhitelist &whitelis
         onError(QAbstractSocket::SocketTimeoutError);
     });
     connect(&m_socket, &QTcpSocket::connected, this, &GateConnection::onConnected);
-    connect(&m_socket, &QTcpSocket::disconnected, this, &GateConnection::onDisconnected);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, &GateConnection::onError);
+    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
+        if (!m_closing)
+            onDisconnected();
+    });
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (!m_closing)
+            onError(error);
+    });
     connect(&m_socket, &QTcpSocket::readyRead, this, [this] { ReceiveData(m_socket.readAll()); });
 }
 
@@ -61,12 +67,9 @@ void GateConnection::closeSocket()
     m_connectTimer.stop();
     const bool active = m_socket.state() != QAbstractSocket::UnconnectedState;
     const bool wasConnected = m_socket.state() == QAbstractSocket::ConnectedState;
-    m_socket.disconnect(this);
+    m_closing = true;
     m_socket.abort();
-    connect(&m_socket, &QTcpSocket::connected, this, &GateConnection::onConnected);
-    connect(&m_socket, &QTcpSocket::disconnected, this, &GateConnection::onDisconnected);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, &GateConnection::onError);
-    connect(&m_socket, &QTcpSocket::readyRead, this, [this] { ReceiveData(m_socket.readAll()); });
+    m_closing = false;
     // Closing an open or opening socket reports the disconnection, as the gate's own close would.
     if (active) {
         FConnected = wasConnected;
@@ -99,7 +102,7 @@ void GateConnection::recordServerId(const QString &srvid)
     m_globals.g_nServerId = StrToInt(srvid).value_or(0);
 }
 
-void GateConnection::ConnectServer(const TServerItem *item)
+void GateConnection::ConnectServer(TServerItem *item)
 {
     if (item == nullptr)
         return;
@@ -131,7 +134,7 @@ void GateConnection::ConnectServer(const TServerItem *item)
     WriteLog(QStringLiteral("TreeMouseDown 9 %1").arg(host));
     WriteLog(QStringLiteral("TreeMouseDown 12 "));
 
-    const_cast<TServerItem *>(item)->Active = true;
+    item->Active = true;
     m_globals.g_sServerName = item->DisplayName;
     m_globals.g_sServerKey = item->Key;
     ApplyServerKey(*m_coder, AnsiCodec::toUnicode(item->Key), m_deployment);
@@ -152,7 +155,7 @@ void GateConnection::ConnectServer(const TServerItem *item)
     WriteLog(QStringLiteral("TreeMouseDown SrvID=%1").arg(m_globals.g_nServerId));
 }
 
-void GateConnection::ConnectCombo(const TServerItem *item)
+void GateConnection::ConnectCombo(TServerItem *item)
 {
     if (item == nullptr || item->Host.isEmpty() || item->Port <= 0) {
         m_host.Print(mtWaringin, QStringLiteral("请选择服务器..."));
@@ -161,7 +164,7 @@ void GateConnection::ConnectCombo(const TServerItem *item)
     if (FTryConnecting)
         closeSocket();
     const QString address = IsIPv4Address(item->Host) ? item->Host : ResolveHostName(item->Host);
-    const_cast<TServerItem *>(item)->Active = true;
+    item->Active = true;
     m_globals.g_sServerName = item->DisplayName;
     m_globals.g_sServerKey = item->Key;
     ApplyServerKey(*m_coder, AnsiCodec::toUnicode(item->Key), m_deployment);

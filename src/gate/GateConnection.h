@@ -67,8 +67,8 @@ public:
     ~GateConnection() override;
 
     // The tree path (with the resolved-host cache and the maintenance test) and the combo path.
-    void ConnectServer(const TServerItem *item);
-    void ConnectCombo(const TServerItem *item);
+    void ConnectServer(TServerItem *item);
+    void ConnectCombo(TServerItem *item);
     void SendGateFrame(const QByteArray &payload);
     void Close();
 
@@ -110,6 +110,7 @@ private:
     QTimer m_connectTimer;
     TServerConnectList m_cache;
     QByteArray m_challengeBuffer;
+    bool m_closing = false; // our own close reports itself; the socket's signals are not wanted
 };
 
 } // namespace zel

@@ -162,7 +162,7 @@ TEST(GateConnection, AgainstThePublishersGates)
         json::parse(R"({"gates": [{"name": "s1", "onAnswer": [{"reply": {"ident": 508}}]}]})"));
     const quint16 port = publisher.gatePort("s1");
     Fixture f;
-    const TServerItem item = server(QStringLiteral("localhost"), port);
+    TServerItem item = server(QStringLiteral("localhost"), port);
     f.gate.ConnectServer(&item);
     waitUntil([&] { return !f.host.messages.isEmpty(); });
     EXPECT_EQ(f.host.prints.mid(0, 2),
@@ -201,14 +201,14 @@ TEST(GateConnection, RefusedMaintenanceAndServerIds)
     closed.close();
 
     Fixture f;
-    const TServerItem refused = server(QStringLiteral("127.0.0.1"), freePort);
+    TServerItem refused = server(QStringLiteral("127.0.0.1"), freePort);
     f.gate.ConnectServer(&refused);
     waitUntil([&] { return f.host.prints.contains(QStringLiteral("E:无法连接服务器")); });
     EXPECT_TRUE(f.host.prints.contains(QStringLiteral("E:无法连接服务器")));
     EXPECT_FALSE(f.gate.FTryConnecting);
 
     f.host.prints.clear();
-    const TServerItem maintenance = server(QStringLiteral("127.0.0.1"), freePort, QStringLiteral("202"), 4);
+    TServerItem maintenance = server(QStringLiteral("127.0.0.1"), freePort, QStringLiteral("202"), 4);
     f.gate.ConnectServer(&maintenance);
     EXPECT_EQ(f.host.prints, QStringList{QStringLiteral("W:游戏服务器正在维护中...")});
     EXPECT_EQ(f.globals.g_sServerName, QStringLiteral("龙城")) << "the choice is recorded";
@@ -217,14 +217,14 @@ TEST(GateConnection, RefusedMaintenanceAndServerIds)
     f.gate.ConnectServer(&maintenance);
     EXPECT_EQ(f.host.prints.value(0), QStringLiteral("W:正在连接服务器"));
 
-    const TServerItem unusable = server(QString(), 7000);
+    TServerItem unusable = server(QString(), 7000);
     f.host.prints.clear();
     f.gate.ConnectServer(&unusable);
     EXPECT_EQ(f.host.prints, QStringList{QStringLiteral("W:请选择服务器...")});
 
     QTcpServer listening;
     listening.listen(QHostAddress::LocalHost, 0);
-    const TServerItem local = server(QStringLiteral("127.0.0.1"), listening.serverPort(), QString());
+    TServerItem local = server(QStringLiteral("127.0.0.1"), listening.serverPort(), QString());
     f.gate.ConnectCombo(&local);
     EXPECT_EQ(f.globals.g_nServerId, 0) << "a server without a numeric id counts as 0";
     waitUntil([&] { return f.gate.FConnected; });
@@ -242,7 +242,7 @@ TEST(GateConnection, FrameCounterRunsZeroThenOneToNine)
         peer->write(EncodeGateChallenge(QStringLiteral("count"), phrases.a));
     });
     Fixture f;
-    const TServerItem item = server(QStringLiteral("127.0.0.1"), fakeGate.serverPort());
+    TServerItem item = server(QStringLiteral("127.0.0.1"), fakeGate.serverPort());
     f.gate.ConnectServer(&item);
     waitUntil([&] { return !f.gate.FNeedTokenID; });
     for (int i = 0; i < 10; ++i)
@@ -284,7 +284,7 @@ TEST(GateConnection, AttemptsNobodyAnswersEndAfterTheBound)
     RecordingHost host;
     const Deployment deployment = Deployment::Defaults();
     GateConnection gate(globals, whitelist, host, deployment, 300);
-    const TServerItem item = server(QStringLiteral("127.0.0.1"), port);
+    TServerItem item = server(QStringLiteral("127.0.0.1"), port);
     gate.ConnectServer(&item);
     waitUntil([&] { return !gate.FTryConnecting; }, 5000);
     EXPECT_TRUE(host.prints.contains(QStringLiteral("E:无法连接服务器")))
