@@ -77,10 +77,12 @@ QByteArray CryptoPack::DeriveKey(const QString &passPhrase, KeyVariant variant)
 }
 
 CryptoPack::CryptoPack(const QString &passPhrase, KeyVariant variant)
-    : m_encrypt(LegacyCipher::Algorithm::Blowfish, DeriveKey(passPhrase, variant),
-                LegacyCipher::Direction::Encrypt),
-      m_decrypt(LegacyCipher::Algorithm::Blowfish, DeriveKey(passPhrase, variant),
-                LegacyCipher::Direction::Decrypt)
+    : CryptoPack(KeyTag{}, DeriveKey(passPhrase, variant))
+{}
+
+CryptoPack::CryptoPack(KeyTag, const QByteArray &key)
+    : m_encrypt(LegacyCipher::Algorithm::Blowfish, key, LegacyCipher::Direction::Encrypt),
+      m_decrypt(LegacyCipher::Algorithm::Blowfish, key, LegacyCipher::Direction::Decrypt)
 {}
 
 void CryptoPack::cbcDecipher(const unsigned char *in, unsigned char *out, std::size_t length, Block cv)

@@ -42,6 +42,9 @@ public:
 private:
     friend class CryptoPackDecipherStream;
 
+    struct KeyTag {};
+    CryptoPack(KeyTag, const QByteArray &key);
+
     using Block = unsigned char[kBlock];
     void cbcDecipher(const unsigned char *in, unsigned char *out, std::size_t length, Block cv);
     void cbcEncipher(const unsigned char *in, unsigned char *out, std::size_t length, Block cv);

@@ -13,11 +13,6 @@ bool FormValue::isInteger() const
     return type == Type::Int8 || type == Type::Int16 || type == Type::Int32 || type == Type::Int64;
 }
 
-bool FormValue::isString() const
-{
-    return type == Type::String || type == Type::LString || type == Type::WString || type == Type::Utf8String;
-}
-
 bool FormValue::isNumber() const
 {
     return isInteger() || type == Type::Extended || type == Type::Single || type == Type::Currency

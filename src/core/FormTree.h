@@ -59,7 +59,6 @@ struct FormValue {
     bool operator==(const FormValue &other) const;
 
     bool isInteger() const;
-    bool isString() const;
     bool isNumber() const;
     // Numbers of every numeric type as a double (currency unscaled); 0 for anything else.
     double toDouble() const;

@@ -20,7 +20,6 @@ public:
 
     void feed(QByteArrayView input);
     bool finished() const { return m_finished; }
-    qint64 produced() const { return m_produced; }
 
 private:
     struct State;

@@ -84,10 +84,9 @@ void GateConnection::Close()
 
 void GateConnection::open(const QString &address, int port)
 {
-    FTryConnecting = true;
-    FConnected = false;
     closeSocket();
     FTryConnecting = true;
+    FConnected = false;
     FNeedTokenID = true;
     FBufferStr.clear();
     m_challengeBuffer.clear();

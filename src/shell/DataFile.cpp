@@ -65,7 +65,7 @@ DataFile::DataFile(const QString &path) : m_path(path) {}
 
 Variant DataFile::detectVariant(QFile &file, qint64 size, const QByteArray &block)
 {
-    QList<Variant> plausible;
+    QList<std::pair<Variant, qint64>> plausible; // with the skin size that variant's record gives
     for (Variant variant : {Variant::Ansi, Variant::Utf16}) {
         const qint64 skinSize = TExeInfo::FromRecord(decipherRecord(block, variant)).nSkinSize;
         if (skinSize <= CryptoPack::kBlock || skinSize > size)
@@ -79,13 +79,12 @@ Variant DataFile::detectVariant(QFile &file, qint64 size, const QByteArray &bloc
         if (head.size() == skinSize)
             plain += decipher.finish();
         if (startsLikeZlib(plain))
-            plausible.append(variant);
+            plausible.append({variant, skinSize});
     }
     // The wrong key passes the quick look about once in a thousand files; only then does the
     // whole skin decide.
     if (plausible.size() == 2) {
-        for (Variant variant : plausible) {
-            const qint64 skinSize = TExeInfo::FromRecord(decipherRecord(block, variant)).nSkinSize;
+        for (const auto &[variant, skinSize] : plausible) {
             file.seek(0);
             try {
                 decipherAndInflate(file.read(skinSize), variant, [](QByteArrayView) {});
@@ -94,7 +93,7 @@ Variant DataFile::detectVariant(QFile &file, qint64 size, const QByteArray &bloc
             }
         }
     }
-    return plausible.isEmpty() ? Variant::Ansi : plausible.first();
+    return plausible.isEmpty() ? Variant::Ansi : plausible.first().first;
 }
 
 bool DataFile::ReadRecord(TExeInfo &info, QString *error)
