@@ -238,8 +238,9 @@ TEST(Publisher, FaultsAreBoundedInCount)
 
 TEST(Publisher, GatesChallengeAndReply)
 {
-    PublisherProcess publisher(
-        json::parse(R"({"gates": [{"name": "s1", "onAnswer": [{"reply": {"ident": 505, "recog": -2}}]}]})"));
+    PublisherProcess publisher(json::parse(R"({"gates": [
+        {"name": "s1", "onAnswer": [{"reply": {"ident": 505, "recog": -2}}]},
+        {"name": "closer", "onAnswer": [{"close": true}]}]})"));
     const Deployment deployment = Deployment::Defaults();
     const auto phrases = ChallengePassPhrases::From(deployment);
     const auto coder = CreateMessageCoder(deployment);
@@ -282,14 +283,35 @@ TEST(Publisher, GatesChallengeAndReply)
     ASSERT_TRUE(wrong.waitForConnected(5000));
     ASSERT_TRUE(wrong.waitForReadyRead(5000));
     wrong.readAll();
-    wrong.write("#1NotTheAnswer!");
+    // More frames in the same read as the refused answer: the gate closes the connection while
+    // still walking that read.
+    wrong.write("#1NotTheAnswer!#2more!#3more!");
     waitUntil([&] {
         wrong.waitForReadyRead(50);
         return wrong.state() != QAbstractSocket::ConnectedState;
     });
-    const json after =
-        json::parse(fetch(publisher.url() + QStringLiteral("/__admin/gate/s1")).body.toStdString());
+    const Fetched afterWrong = fetch(publisher.url() + QStringLiteral("/__admin/gate/s1"));
+    ASSERT_EQ(afterWrong.status, 200) << publisher.process().readAllStandardError().toStdString();
+    const json after = json::parse(afterWrong.body.toStdString());
     EXPECT_EQ(after["answers"][1]["verified"], false);
+    EXPECT_EQ(after["answers"].size(), 2u) << "frames after a refused answer are not taken";
+
+    // A close among the answer's actions, with frames behind the answer in the same read.
+    QTcpSocket closed;
+    closed.connectToHost(QHostAddress::LocalHost, publisher.gatePort("closer"));
+    ASSERT_TRUE(closed.waitForConnected(5000));
+    ASSERT_TRUE(closed.waitForReadyRead(5000));
+    closed.write("#0" + AnswerGateChallenge(closed.readAll(), phrases) + "!#1more!#2more!");
+    waitUntil([&] {
+        closed.waitForReadyRead(50);
+        return closed.state() != QAbstractSocket::ConnectedState;
+    });
+    EXPECT_NE(closed.state(), QAbstractSocket::ConnectedState);
+    const Fetched afterClose = fetch(publisher.url() + QStringLiteral("/__admin/gate/closer"));
+    ASSERT_EQ(afterClose.status, 200) << publisher.process().readAllStandardError().toStdString();
+    const json closer = json::parse(afterClose.body.toStdString());
+    EXPECT_EQ(closer["answers"].size(), 1u);
+    EXPECT_EQ(closer["connections"], 0);
 }
 
 TEST(Publisher, SlowAndStalledAnswersAndACleanStop)

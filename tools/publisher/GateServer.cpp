@@ -29,8 +29,10 @@ void ValidateGateActions(const json &actions)
     }
 }
 
-struct GateServer::Connection {
-    QTcpSocket *socket = nullptr;
+// Lives as long as its socket: a close while its read is being walked must leave both intact.
+struct GateServer::Connection : QObject {
+    explicit Connection(QTcpSocket *s) : QObject(s), socket(s) {}
+    QTcpSocket *socket;
     QString challenge;
     QByteArray buffer;
     bool answered = false;
@@ -43,6 +45,13 @@ GateServer::GateServer(const GateConfig &config, const TMessageCoder &coder,
     connect(&m_server, &QTcpServer::newConnection, this, &GateServer::onConnection);
 }
 
+GateServer::~GateServer()
+{
+    // Sockets still open go with the listener, after the members their handlers use.
+    for (Connection *c : std::as_const(m_connections))
+        c->socket->disconnect(this);
+}
+
 quint16 GateServer::listen()
 {
     return m_server.listen(QHostAddress::LocalHost, m_config.port) ? m_server.serverPort() : 0;
@@ -51,15 +60,13 @@ quint16 GateServer::listen()
 void GateServer::onConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        auto *c = new Connection;
-        c->socket = socket;
+        auto *c = new Connection(socket);
         c->challenge = QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_connections.append(c);
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { onData(c); });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] {
             m_connections.removeOne(c);
             c->socket->deleteLater();
-            delete c;
         });
         socket->write(EncodeGateChallenge(c->challenge, m_phrases.a));
         qInfo("gate %s: connection, challenge sent", qPrintable(m_config.name));
@@ -74,7 +81,8 @@ void GateServer::onData(Connection *c)
         c->socket->abort();
         return;
     }
-    for (;;) {
+    // A refused answer or a close action ends the connection; what follows it is not read.
+    while (c->socket->state() == QAbstractSocket::ConnectedState) {
         const qsizetype start = c->buffer.indexOf('#');
         const qsizetype end = c->buffer.indexOf('!', start + 1);
         if (start < 0 || end < 0)
@@ -149,7 +157,9 @@ void GateServer::runOn(QTcpSocket *socket, const json &actions, std::size_t from
 
 void GateServer::run(const json &actions)
 {
-    for (Connection *c : m_connections)
+    // A close among the actions takes the connection off the list.
+    const QList<Connection *> open = m_connections;
+    for (Connection *c : open)
         runOn(c->socket, actions);
 }
 

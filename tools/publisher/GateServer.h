@@ -21,6 +21,7 @@ void ValidateGateActions(const json &actions);
 class GateServer : public QObject {
 public:
     GateServer(const GateConfig &config, const TMessageCoder &coder, const ChallengePassPhrases &phrases);
+    ~GateServer() override;
 
     // The port, or 0 when listening failed.
     quint16 listen();
