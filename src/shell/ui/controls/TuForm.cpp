@@ -1,0 +1,110 @@
+#include "shell/ui/controls/TuForm.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace zel {
+
+TuCustomForm::TuCustomForm(QWidget *parent) : QWidget(parent)
+{
+    if (!parent)
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+TuCustomForm::~TuCustomForm()
+{
+    if (m_drag == Drag::System)
+        qApp->removeEventFilter(this);
+}
+
+TuCustomForm *TuCustomForm::formOf(const QWidget *control)
+{
+    for (auto *w = const_cast<QWidget *>(control); w; w = w->parentWidget()) {
+        if (auto *form = qobject_cast<TuCustomForm *>(w))
+            return form;
+    }
+    return nullptr;
+}
+
+void TuCustomForm::beginWindowDrag(const QPointF &globalPos)
+{
+    if (m_drag != Drag::None)
+        return;
+    QWidget *top = window();
+    QWindow *handle = top->windowHandle();
+    if (handle && handle->startSystemMove()) {
+        // The window manager moves the window from here on; the next mouse event that reaches
+        // us marks the end of the move.
+        m_drag = Drag::System;
+        qApp->installEventFilter(this);
+        return;
+    }
+    m_drag = Drag::Manual;
+    m_pressGlobal = globalPos.toPoint();
+    m_windowStart = top->pos();
+}
+
+void TuCustomForm::continueWindowDrag(const QPointF &globalPos)
+{
+    if (m_drag != Drag::Manual)
+        return;
+    window()->move(m_windowStart + (globalPos.toPoint() - m_pressGlobal));
+}
+
+void TuCustomForm::endWindowDrag()
+{
+    if (m_drag == Drag::None)
+        return;
+    if (m_drag == Drag::System)
+        qApp->removeEventFilter(this);
+    m_drag = Drag::None;
+    Q_EMIT dragFinished();
+}
+
+bool TuCustomForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_drag == Drag::System) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::Enter:
+        case QEvent::NonClientAreaMouseButtonRelease:
+            endWindowDrag();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TuCustomForm::mousePressEvent(QMouseEvent *event)
+{
+    if (m_dragFromSurface)
+        beginWindowDrag(event->globalPosition());
+    event->accept();
+}
+
+void TuCustomForm::mouseMoveEvent(QMouseEvent *event)
+{
+    continueWindowDrag(event->globalPosition());
+    event->accept();
+}
+
+void TuCustomForm::mouseReleaseEvent(QMouseEvent *event)
+{
+    endWindowDrag();
+    event->accept();
+}
+
+void TuCustomForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    Q_EMIT windowPosChanged();
+}
+
+TuForm::TuForm(QWidget *parent) : TuCustomForm(parent) {}
+
+} // namespace zel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineView;
+
+namespace zel {
+
+// Embedded browser (the news pane). The browser engine starts with the first navigation, so a
+// skin with a browser costs nothing until a page is shown. Pages cannot open windows; a
+// silent browser shows no script dialogs.
+class TuWebBrowser : public QWidget {
+    Q_OBJECT
+public:
+    explicit TuWebBrowser(QWidget *parent = nullptr);
+    ~TuWebBrowser() override;
+
+    void navigate(const QUrl &url);
+    // The engine's view; nullptr before the first navigation.
+    QWebEngineView *view() const { return m_view; }
+
+    void setSilent(bool on);
+    bool isSilent() const { return m_silent; }
+
+    // Kept for skins that set it; nothing reads it.
+    void setOpenUrl(const QString &url) { m_openUrl = url; }
+    QString OpenUrl() const { return m_openUrl; }
+
+Q_SIGNALS:
+    // A page asked for a new window; it was refused.
+    void newWindowRefused(const QUrl &url);
+    void loadFinished(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWebEngineView *m_view = nullptr;
+    QString m_openUrl;
+    bool m_silent = true;
+};
+
+} // namespace zel
