@@ -4,29 +4,49 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <QtNumeric>
 
+#include <limits>
 #include <optional>
 
 namespace zel {
 
 namespace {
 
+// Header fields are untrusted: offsets built from them are unsigned and saturate instead of
+// wrapping, so a sum that overflows lies past any image and reads as nothing.
+quint64 plus(quint64 a, quint64 b)
+{
+    quint64 sum;
+    return qAddOverflow(a, b, &sum) ? std::numeric_limits<quint64>::max() : sum;
+}
+
+quint64 times(quint64 a, quint64 b)
+{
+    quint64 product;
+    return qMulOverflow(a, b, &product) ? std::numeric_limits<quint64>::max() : product;
+}
+
 // Bounds-checked little-endian reads over a file image.
 class Image {
 public:
     explicit Image(QByteArrayView data) : m_data(data) {}
-    qsizetype size() const { return m_data.size(); }
-    bool has(qint64 offset, qint64 count) const
+    bool has(quint64 offset, quint64 count) const
     {
-        return offset >= 0 && count >= 0 && offset <= m_data.size() && count <= m_data.size() - offset;
+        const quint64 size = quint64(m_data.size());
+        return offset <= size && count <= size - offset;
     }
-    template <typename T> std::optional<T> at(qint64 offset) const
+    template <typename T> std::optional<T> at(quint64 offset) const
     {
         if (!has(offset, sizeof(T)))
             return std::nullopt;
         return qFromLittleEndian<T>(m_data.data() + offset);
     }
-    QByteArrayView slice(qint64 offset, qint64 count) const { return m_data.sliced(offset, count); }
+    // Only for a range has() accepted.
+    QByteArrayView slice(quint64 offset, quint64 count) const
+    {
+        return m_data.sliced(qsizetype(offset), qsizetype(count));
+    }
 
 private:
     QByteArrayView m_data;
@@ -108,34 +128,34 @@ std::optional<QByteArrayView> peVersionBlock(const Image &pe)
     const auto peOffset = pe.at<quint32>(0x3C);
     if (!peOffset || pe.at<quint32>(*peOffset) != 0x00004550u)
         return std::nullopt;
-    const qint64 coff = qint64(*peOffset) + 4;
-    const auto sections = pe.at<quint16>(coff + 2);
-    const auto optionalSize = pe.at<quint16>(coff + 16);
-    const qint64 optional = coff + 20;
+    const quint64 coff = plus(*peOffset, 4);
+    const auto sections = pe.at<quint16>(plus(coff, 2));
+    const auto optionalSize = pe.at<quint16>(plus(coff, 16));
+    const quint64 optional = plus(coff, 20);
     const auto magic = pe.at<quint16>(optional);
     if (!sections || !optionalSize || !magic)
         return std::nullopt;
-    const qint64 directories = optional + (*magic == 0x20B ? 112 : 96);
+    const quint64 directories = plus(optional, *magic == 0x20B ? 112 : 96);
     const auto directoryCount = pe.at<quint32>(directories - 4);
     if (!directoryCount || *directoryCount < 3)
         return std::nullopt;
-    const auto resourceRva = pe.at<quint32>(directories + 2 * 8);
+    const auto resourceRva = pe.at<quint32>(plus(directories, 2 * 8));
     if (!resourceRva || *resourceRva == 0)
         return std::nullopt;
 
-    const qint64 sectionTable = optional + *optionalSize;
-    auto fileOffset = [&](quint32 rva) -> std::optional<qint64> {
-        for (int i = 0; i < *sections; ++i) {
-            const qint64 s = sectionTable + qint64(i) * 40;
-            const auto virtualSize = pe.at<quint32>(s + 8);
-            const auto virtualAddress = pe.at<quint32>(s + 12);
-            const auto rawSize = pe.at<quint32>(s + 16);
-            const auto rawPointer = pe.at<quint32>(s + 20);
+    const quint64 sectionTable = plus(optional, *optionalSize);
+    auto fileOffset = [&](quint32 rva) -> std::optional<quint64> {
+        for (quint64 i = 0; i < *sections; ++i) {
+            const quint64 s = plus(sectionTable, times(i, 40));
+            const auto virtualSize = pe.at<quint32>(plus(s, 8));
+            const auto virtualAddress = pe.at<quint32>(plus(s, 12));
+            const auto rawSize = pe.at<quint32>(plus(s, 16));
+            const auto rawPointer = pe.at<quint32>(plus(s, 20));
             if (!virtualSize || !virtualAddress || !rawSize || !rawPointer)
                 return std::nullopt;
             const quint32 span = std::max(*virtualSize, *rawSize);
             if (rva >= *virtualAddress && rva - *virtualAddress < span)
-                return qint64(*rawPointer) + (rva - *virtualAddress);
+                return plus(*rawPointer, rva - *virtualAddress);
         }
         return std::nullopt;
     };
@@ -144,18 +164,18 @@ std::optional<QByteArrayView> peVersionBlock(const Image &pe)
         return std::nullopt;
 
     // Type RT_VERSION (16), then the first name and the first language.
-    qint64 directory = *root;
+    quint64 directory = *root;
     for (int level = 0; level < 3; ++level) {
-        const auto named = pe.at<quint16>(directory + 12);
-        const auto ids = pe.at<quint16>(directory + 14);
+        const auto named = pe.at<quint16>(plus(directory, 12));
+        const auto ids = pe.at<quint16>(plus(directory, 14));
         if (!named || !ids)
             return std::nullopt;
-        const int count = *named + *ids;
+        const quint64 count = quint64(*named) + *ids;
         std::optional<quint32> next;
-        for (int i = 0; i < count && !next; ++i) {
-            const qint64 entry = directory + 16 + qint64(i) * 8;
+        for (quint64 i = 0; i < count && !next; ++i) {
+            const quint64 entry = plus(directory, plus(16, times(i, 8)));
             const auto id = pe.at<quint32>(entry);
-            const auto offset = pe.at<quint32>(entry + 4);
+            const auto offset = pe.at<quint32>(plus(entry, 4));
             if (!id || !offset)
                 return std::nullopt;
             if (level > 0 || *id == 16)
@@ -166,10 +186,10 @@ std::optional<QByteArrayView> peVersionBlock(const Image &pe)
         const bool isDirectory = *next & 0x80000000u;
         if (isDirectory != (level < 2))
             return std::nullopt;
-        directory = *root + (*next & 0x7FFFFFFFu);
+        directory = plus(*root, *next & 0x7FFFFFFFu);
     }
     const auto dataRva = pe.at<quint32>(directory);
-    const auto dataSize = pe.at<quint32>(directory + 4);
+    const auto dataSize = pe.at<quint32>(plus(directory, 4));
     if (!dataRva || !dataSize)
         return std::nullopt;
     const auto data = fileOffset(*dataRva);
@@ -186,7 +206,7 @@ std::optional<QByteArrayView> elfVersionBlock(const Image &elf, QByteArrayView r
         || raw.size() < 64 || raw[5] != 1)
         return std::nullopt;
     const bool is64 = raw[4] == 2;
-    auto word = [&](qint64 offset) -> std::optional<quint64> {
+    auto word = [&](quint64 offset) -> std::optional<quint64> {
         if (is64)
             return elf.at<quint64>(offset);
         if (const auto v = elf.at<quint32>(offset))
@@ -199,15 +219,15 @@ std::optional<QByteArrayView> elfVersionBlock(const Image &elf, QByteArrayView r
     const auto shstrndx = elf.at<quint16>(is64 ? 0x3E : 0x32);
     if (!shoff || !shentsize || !shnum || !shstrndx || *shstrndx >= *shnum)
         return std::nullopt;
-    auto header = [&](int i) { return qint64(*shoff) + qint64(i) * *shentsize; };
-    const qint64 offsetField = is64 ? 0x18 : 0x10;
-    const qint64 sizeField = is64 ? 0x20 : 0x14;
-    const auto strtab = word(header(*shstrndx) + offsetField);
-    const auto strtabSize = word(header(*shstrndx) + sizeField);
-    if (!strtab || !strtabSize || !elf.has(qint64(*strtab), qint64(*strtabSize)))
+    auto header = [&](quint64 i) { return plus(*shoff, times(i, *shentsize)); };
+    const quint64 offsetField = is64 ? 0x18 : 0x10;
+    const quint64 sizeField = is64 ? 0x20 : 0x14;
+    const auto strtab = word(plus(header(*shstrndx), offsetField));
+    const auto strtabSize = word(plus(header(*shstrndx), sizeField));
+    if (!strtab || !strtabSize || !elf.has(*strtab, *strtabSize))
         return std::nullopt;
-    const QByteArrayView names = elf.slice(qint64(*strtab), qint64(*strtabSize));
-    for (int i = 0; i < *shnum; ++i) {
+    const QByteArrayView names = elf.slice(*strtab, *strtabSize);
+    for (quint64 i = 0; i < *shnum; ++i) {
         const auto nameOffset = elf.at<quint32>(header(i));
         if (!nameOffset || *nameOffset >= quint64(names.size()))
             continue;
@@ -215,11 +235,11 @@ std::optional<QByteArrayView> elfVersionBlock(const Image &elf, QByteArrayView r
         const qsizetype nul = rest.indexOf('\0');
         if (rest.first(nul < 0 ? rest.size() : nul) != kVersionSectionName)
             continue;
-        const auto offset = word(header(i) + offsetField);
-        const auto size = word(header(i) + sizeField);
-        if (!offset || !size || !elf.has(qint64(*offset), qint64(*size)))
+        const auto offset = word(plus(header(i), offsetField));
+        const auto size = word(plus(header(i), sizeField));
+        if (!offset || !size || !elf.has(*offset, *size))
             return std::nullopt;
-        return elf.slice(qint64(*offset), qint64(*size));
+        return elf.slice(*offset, *size);
     }
     return std::nullopt;
 }

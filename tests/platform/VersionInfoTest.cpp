@@ -147,3 +147,30 @@ TEST(VersionInfo, TruncatedAndLyingFilesGiveNothing)
                                      QStringLiteral("FileDescription")),
               QString());
 }
+
+TEST(VersionInfo, HeaderOffsetsThatOverflowGiveNothing)
+{
+    QFile file(QStringLiteral(ZELPACK_PATH));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray elf = file.readAll();
+    ASSERT_EQ(VersionStringFromImage(elf, QStringLiteral("FileDescription")),
+              QStringLiteral("ZelLogin data file tool"));
+    const quint64 shoff = qFromLittleEndian<quint64>(elf.data() + 0x28);
+    const quint16 shentsize = qFromLittleEndian<quint16>(elf.data() + 0x3A);
+    const quint16 shstrndx = qFromLittleEndian<quint16>(elf.data() + 0x3E);
+    const qsizetype names = qsizetype(shoff + quint64(shstrndx) * shentsize);
+    const struct {
+        qsizetype at;
+        quint64 value;
+    } lies[] = {
+        {0x28, 0x7FFFFFFFFFFFFFFF},         // section headers at the top of the signed range
+        {0x28, 0xFFFFFFFFFFFFFFF0},         // ... and of the unsigned one
+        {names + 0x18, 0x7FFFFFFFFFFFFFFF}, // section names far past the end
+        {names + 0x20, 0xFFFFFFFFFFFFFFFF}, // a names table longer than anything
+    };
+    for (const auto &lie : lies) {
+        QByteArray image = elf;
+        put<quint64>(image, lie.at, lie.value);
+        EXPECT_EQ(VersionStringFromImage(image, QStringLiteral("FileDescription")), QString()) << lie.at;
+    }
+}
