@@ -5,6 +5,8 @@
 #include "core/ZelError.h"
 #include "core/Zlib.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 
 namespace zel {
@@ -63,16 +65,50 @@ QString DataFileName(const QString &exePath)
 
 DataFile::DataFile(const QString &path) : m_path(path) {}
 
-Variant DataFile::detectVariant(QFile &file, qint64 size, const QByteArray &block)
+DataFile DataFile::FromBytes(const QByteArray &bytes, const QString &name)
+{
+    DataFile dataFile(name);
+    dataFile.m_bytes = bytes;
+    return dataFile;
+}
+
+std::unique_ptr<QIODevice> DataFile::openDevice(QString *error) const
+{
+    std::unique_ptr<QIODevice> device;
+    if (m_bytes) {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(*m_bytes);
+        device = std::move(buffer);
+    } else {
+        device = std::make_unique<QFile>(m_path);
+    }
+    if (!device->open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open the data file %1: %2").arg(m_path, device->errorString());
+        return nullptr;
+    }
+    return device;
+}
+
+std::unique_ptr<QIODevice> DataFile::requireDevice() const
+{
+    QString error;
+    std::unique_ptr<QIODevice> device = openDevice(&error);
+    if (!device)
+        throw ZelError(error);
+    return device;
+}
+
+Variant DataFile::detectVariant(QIODevice &device, qint64 size, const QByteArray &block)
 {
     QList<std::pair<Variant, qint64>> plausible; // with the skin size that variant's record gives
     for (Variant variant : {Variant::Ansi, Variant::Utf16}) {
         const qint64 skinSize = TExeInfo::FromRecord(decipherRecord(block, variant)).nSkinSize;
         if (skinSize <= CryptoPack::kBlock || skinSize > size)
             continue;
-        if (!file.seek(0))
+        if (!device.seek(0))
             continue;
-        const QByteArray head = file.read(std::min<qint64>(skinSize, 64));
+        const QByteArray head = device.read(std::min<qint64>(skinSize, 64));
         CryptoPack pack(kSkinPassPhrase, variant);
         CryptoPackDecipherStream decipher(pack, skinSize);
         QByteArray plain = decipher.update(head);
@@ -85,9 +121,9 @@ Variant DataFile::detectVariant(QFile &file, qint64 size, const QByteArray &bloc
     // whole skin decide.
     if (plausible.size() == 2) {
         for (const auto &[variant, skinSize] : plausible) {
-            file.seek(0);
+            device.seek(0);
             try {
-                decipherAndInflate(file.read(skinSize), variant, [](QByteArrayView) {});
+                decipherAndInflate(device.read(skinSize), variant, [](QByteArrayView) {});
                 return variant;
             } catch (const ZelError &) {
             }
@@ -103,23 +139,24 @@ bool DataFile::ReadRecord(TExeInfo &info, QString *error)
             *error = why;
         return false;
     };
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("cannot open the data file %1: %2").arg(m_path, file.errorString()));
-    const qint64 size = file.size();
+    QString openError;
+    const std::unique_ptr<QIODevice> device = openDevice(&openError);
+    if (!device)
+        return failed(openError);
+    const qint64 size = device->size();
     if (size < kTailSize)
         return failed(QStringLiteral("the data file %1 has %2 bytes; at least %3 are needed")
                           .arg(m_path)
                           .arg(size)
                           .arg(kTailSize));
-    if (!file.seek(size - kTailSize))
+    if (!device->seek(size - kTailSize))
         return failed(QStringLiteral("cannot seek in the data file %1").arg(m_path));
-    const QByteArray block = file.read(kBlockSize);
+    const QByteArray block = device->read(kBlockSize);
     if (block.size() != kBlockSize)
-        return failed(QStringLiteral("cannot read the data file %1: %2").arg(m_path, file.errorString()));
+        return failed(QStringLiteral("cannot read the data file %1: %2").arg(m_path, device->errorString()));
     try {
         if (!m_variant)
-            m_variant = detectVariant(file, size, block);
+            m_variant = detectVariant(*device, size, block);
         const QByteArray record = decipherRecord(block, *m_variant);
         if (record.size() != TExeInfo::kSize)
             return failed(QStringLiteral("the configuration block of %1 is damaged").arg(m_path));
@@ -156,10 +193,21 @@ TExeInfo DataFile::requireRecord()
 QByteArray DataFile::OpenSkin()
 {
     const TExeInfo info = requireRecord();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ZelError(QStringLiteral("cannot open the data file %1: %2").arg(m_path, file.errorString()));
-    return info.nSkinSize > 0 ? file.read(info.nSkinSize) : file.readAll();
+    const std::unique_ptr<QIODevice> device = requireDevice();
+    if (info.nSkinSize <= 0)
+        return device->readAll();
+    // The size comes from the file itself: a lying one must not decide how much is allocated.
+    const qint64 available = device->size() - kTailSize;
+    if (info.nSkinSize > available)
+        throw ZelError(QStringLiteral("the data file %1 is damaged: its record gives a skin of %2 bytes, "
+                                      "but only %3 bytes precede the configuration block")
+                           .arg(m_path)
+                           .arg(info.nSkinSize)
+                           .arg(available));
+    const QByteArray skin = device->read(info.nSkinSize);
+    if (skin.size() != info.nSkinSize)
+        throw ZelError(QStringLiteral("cannot read the data file %1: %2").arg(m_path, device->errorString()));
+    return skin;
 }
 
 FormObject DataFile::ReadSkin(QByteArrayView skin)
@@ -180,7 +228,9 @@ qint64 DataFile::EmbeddedSectionStart()
 EmbeddedFileReader DataFile::EmbeddedFiles()
 {
     const qint64 start = EmbeddedSectionStart();
-    return EmbeddedFileReader(m_path, start, QFileInfo(m_path).size() - kTailSize);
+    std::unique_ptr<QIODevice> device = requireDevice();
+    const qint64 end = device->size() - kTailSize;
+    return EmbeddedFileReader(std::move(device), start, end);
 }
 
 } // namespace zel

@@ -5,6 +5,9 @@
 #include "core/TExeInfo.h"
 #include "shell/EmbeddedFiles.h"
 
+#include <QIODevice>
+
+#include <memory>
 #include <optional>
 
 namespace zel {
@@ -26,6 +29,8 @@ public:
     static constexpr qint64 kMaxSkinSize = 256 * 1024 * 1024;
 
     explicit DataFile(const QString &path);
+    // A data file already in memory; name stands for it in messages.
+    static DataFile FromBytes(const QByteArray &bytes, const QString &name = QStringLiteral("(memory)"));
     const QString &path() const { return m_path; }
 
     // The quiet record reader. On failure returns false, leaves info as it was, and says why:
@@ -35,7 +40,8 @@ public:
     bool LoadExeInfo(TExeInfo &info, const QString &exePath, QString *error = nullptr);
 
     // The skin opener: the first nSkinSize bytes, or the whole file when nSkinSize is 0 or
-    // less. Throws ZelError when the file or its record cannot be read.
+    // less. Throws ZelError when the file or its record cannot be read, or when nSkinSize
+    // reaches into the configuration block or past the file's end.
     QByteArray OpenSkin();
     // Decipher, inflate and read a skin stream into an object tree. Throws ZelError.
     FormObject ReadSkin(QByteArrayView skin);
@@ -50,9 +56,13 @@ public:
 
 private:
     TExeInfo requireRecord();
-    CryptoPack::KeyVariant detectVariant(QFile &file, qint64 size, const QByteArray &block);
+    CryptoPack::KeyVariant detectVariant(QIODevice &device, qint64 size, const QByteArray &block);
+    // The file, or a buffer over the bytes, open for reading; nullptr with the reason on failure.
+    std::unique_ptr<QIODevice> openDevice(QString *error) const;
+    std::unique_ptr<QIODevice> requireDevice() const;
 
     QString m_path;
+    std::optional<QByteArray> m_bytes;
     std::optional<CryptoPack::KeyVariant> m_variant;
 };
 

@@ -31,11 +31,9 @@ QByteArray EmbeddedFileHeader::ToBytes() const
     return header;
 }
 
-EmbeddedFileReader::EmbeddedFileReader(const QString &dataFilePath, qint64 start, qint64 end)
-    : m_file(std::make_unique<QFile>(dataFilePath)), m_pos(start), m_end(end)
+EmbeddedFileReader::EmbeddedFileReader(std::unique_ptr<QIODevice> dataFile, qint64 start, qint64 end)
+    : m_file(std::move(dataFile)), m_pos(start), m_end(end)
 {
-    if (!m_file->open(QIODevice::ReadOnly))
-        throw ZelError(QStringLiteral("cannot open %1: %2").arg(dataFilePath, m_file->errorString()));
     if (start < 0 || start > end || end > m_file->size())
         throw ZelError(
             QStringLiteral("embedded files section %1..%2 lies outside the data file").arg(start).arg(end));

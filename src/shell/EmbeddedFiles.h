@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -30,8 +30,9 @@ struct EmbeddedFileHeader {
 // pieces, so the section is never held in memory.
 class EmbeddedFileReader {
 public:
-    // The section is [start, end) of the file. Throws ZelError when the file cannot be opened.
-    EmbeddedFileReader(const QString &dataFilePath, qint64 start, qint64 end);
+    // The section is [start, end) of the open data file. Throws ZelError when that range lies
+    // outside it.
+    EmbeddedFileReader(std::unique_ptr<QIODevice> dataFile, qint64 start, qint64 end);
 
     // The next header, or false at the section's end. Throws ZelError for a header or data that
     // would run past the section.
@@ -43,7 +44,7 @@ public:
     void readData(const std::function<void(QByteArrayView)> &sink, bool inflate = true);
 
 private:
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QIODevice> m_file;
     qint64 m_pos;
     qint64 m_end;
     qint64 m_dataOffset = -1;

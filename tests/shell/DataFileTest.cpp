@@ -7,7 +7,9 @@
 
 #include "support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTemporaryDir>
 
@@ -72,6 +74,19 @@ DataFileContent sampleContent(Variant variant)
                     ZlibCompress(QByteArray(300000, 'z'))});
     c.files.append({{QStringLiteral("empty"), QStringLiteral("none"), false, false, 0}, QByteArray()});
     return c;
+}
+
+// Fixtures made by tests/shell/fixtures/zeldat.py, a writer that shares no code with ours.
+QByteArray fixture(const char *name)
+{
+    QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + QLatin1String(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+QString fixturePath(const char *name)
+{
+    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + QLatin1String(name));
 }
 
 class RecordingSink : public LogSink {
@@ -234,5 +249,111 @@ TEST(DataFile, DamagedEmbeddedSectionIsAnErrorNotACrash)
         FAIL() << "no error";
     } catch (const ZelError &e) {
         EXPECT_TRUE(e.message().contains(u"launcher.ini claims")) << e.message().toStdString();
+    }
+}
+
+TEST(DataFile, RecordFromAnIndependentWriter)
+{
+    // record.bin: zeldat.py's record() with RECORD_VALUES, every byte outside the fields 0xEE.
+    // Full-capacity texts next to their neighbours catch an offset or capacity that is one off.
+    const QByteArray bytes = fixture("record.bin");
+    ASSERT_EQ(bytes.size(), TExeInfo::kSize);
+    const TExeInfo info = TExeInfo::FromRecord(bytes);
+    const struct {
+        const char *field;
+        QString actual;
+        QString expected;
+    } fields[] = {
+        {"sTitle", info.sTitle, QStringLiteral("热血传奇登陆器")},
+        {"ServerListURL", info.ServerListURL, QStringLiteral("http://127.0.0.1:8080/mod.json")},
+        {"ServerListURL2", info.ServerListURL2, QStringLiteral("http://backup.example/mod.json")},
+        {"ServerListURL3", info.ServerListURL3, QString(255, u'u')},
+        {"nSkinSize", QString::number(info.nSkinSize), QString::number(0x11223344)},
+        {"nExtraSize", QString::number(info.nExtraSize), QStringLiteral("-2")},
+        {"sAppName", info.sAppName, QStringLiteral("ZelLogin-20-bytes.ex")},
+        {"sHomePage", info.sHomePage, QStringLiteral("http://home.example/")},
+        {"sConfigAddress", info.sConfigAddress, QStringLiteral("配置")},
+        {"sGameAddress", info.sGameAddress, QStringLiteral("http://game.example/modlist")},
+        {"sAppKey", info.sAppKey, QString(100, u'K')},
+        {"Promoter", QString::number(info.Promoter), QStringLiteral("-7")},
+        {"appid", QString::number(info.appid), QStringLiteral("1001")},
+        {"sGameId", info.sGameId, QString(20, u'g')},
+        {"sUpdateUrl", info.sUpdateUrl, QStringLiteral("http://127.0.0.1:8080/update.json")},
+    };
+    for (const auto &f : fields)
+        EXPECT_EQ(f.actual, f.expected) << f.field;
+
+    // Our writer puts every field where the fixture has it and zeros everywhere else.
+    QByteArray zeroGaps = bytes;
+    for (const auto &[at, length] : {std::pair{0, 101}, {970, 2}, {1405, 3}, {1693, 3}}) {
+        ASSERT_EQ(bytes.mid(at, length), QByteArray(length, '\xEE')) << at;
+        zeroGaps.replace(at, length, QByteArray(length, '\0'));
+    }
+    EXPECT_EQ(info.ToRecord().toHex(), zeroGaps.toHex());
+}
+
+TEST(DataFile, ReadsFilesOfAnIndependentWriterFromDiskAndMemory)
+{
+    // zeldat.py main(): the small form, 6 extra bytes, two entries, under each key variant.
+    for (const auto &[name, variant] : {std::pair{"independent-ansi.dat", Variant::Ansi},
+                                        std::pair{"independent-utf16.dat", Variant::Utf16}}) {
+        for (bool inMemory : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (inMemory ? " in memory" : " on disk"));
+            DataFile dataFile = inMemory ? DataFile::FromBytes(fixture(name)) : DataFile(fixturePath(name));
+            TExeInfo info;
+            QString error;
+            ASSERT_TRUE(dataFile.ReadRecord(info, &error)) << error.toStdString();
+            EXPECT_EQ(dataFile.keyVariant(), variant);
+            EXPECT_EQ(info.sTitle, QStringLiteral("热血传奇登陆器"));
+            EXPECT_EQ(info.nExtraSize, 6);
+
+            const FormObject skin = dataFile.ReadSkin(dataFile.OpenSkin());
+            EXPECT_EQ(skin.className, QStringLiteral("TMainForm"));
+            EXPECT_EQ(skin.name, QStringLiteral("MainForm"));
+            ASSERT_EQ(skin.properties.size(), 2);
+            EXPECT_EQ(skin.properties[0].name, QStringLiteral("ClientWidth"));
+            EXPECT_EQ(skin.properties[0].value.integer, 977);
+            EXPECT_EQ(skin.properties[1].value.type, FormValue::Type::Utf8String);
+            EXPECT_EQ(skin.properties[1].value.text, QStringLiteral("登陆器"));
+
+            EmbeddedFileReader reader = dataFile.EmbeddedFiles();
+            EmbeddedFileHeader header;
+            QStringList entries;
+            while (reader.next(header)) {
+                QByteArray data;
+                reader.readData([&](QByteArrayView piece) { data.append(piece); });
+                entries << QStringLiteral("%1|%2|%3|%4|%5")
+                               .arg(header.Path, header.FileName)
+                               .arg(header.ZLib)
+                               .arg(header.Replace)
+                               .arg(QString::fromLatin1(data.toHex().left(16)));
+            }
+            EXPECT_EQ(entries, QStringList({QStringLiteral("ZelQarix\\ini|launcher.ini|0|1|5bbfcdbba7b6cb5d"),
+                                            QStringLiteral("$data|z.bin|1|0|7a7a7a7a7a7a7a7a")}));
+        }
+    }
+}
+
+TEST(DataFile, LyingSkinSizeIsAnErrorNotAnAllocation)
+{
+    // zeldat.py main(): a good small skin whose record claims 0x7FFFFFFF bytes, or one byte
+    // more than precede the configuration block.
+    for (const auto &[name, claimed] :
+         {std::pair{"skin-size-7fffffff.dat", "2147483647"}, std::pair{"skin-size-into-block.dat", "74"}}) {
+        for (bool inMemory : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (inMemory ? " in memory" : " on disk"));
+            DataFile dataFile = inMemory ? DataFile::FromBytes(fixture(name)) : DataFile(fixturePath(name));
+            TExeInfo info;
+            ASSERT_TRUE(dataFile.ReadRecord(info));
+            try {
+                dataFile.OpenSkin();
+                FAIL() << "no error";
+            } catch (const ZelError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("gives a skin of %1 bytes, but only 73 bytes precede "
+                                                                "the configuration block")
+                                                     .arg(QLatin1String(claimed))))
+                    << e.message().toStdString();
+            }
+        }
     }
 }
