@@ -26,10 +26,12 @@ bench: bootstrap
 fuzz: bootstrap
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
-	@for f in $$(find build/fuzz/fuzz -maxdepth 1 -type f -executable -name 'fuzz_*'); do \
-	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
-	  mkdir -p build/fuzz/corpus/$$(basename $$f); \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$(basename $$f) || exit 1; \
+	@for f in $$(find build/fuzz/fuzz -maxdepth 1 -type f -executable -name 'fuzz_*' | sort); do \
+	  t=$$(basename $$f); \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p build/fuzz/corpus/$$t; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$t \
+	    $$(for d in fuzz/corpus/$$t fuzz/regressions/$$t; do [ -d $$d ] && echo $$d; done) || exit 1; \
 	done
 
 format:

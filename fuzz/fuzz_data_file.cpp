@@ -1,22 +1,20 @@
-// Hostile data files: either the bytes as a whole file, or a well-wrapped file whose skin
-// stream and embedded files section are the fuzzer's bytes. Every reader fails cleanly.
+// Hostile data files, read from memory: either the bytes as a whole file (first byte odd), or a
+// well-wrapped file whose skin stream and embedded files section are the fuzzer's bytes.
+// Every reader fails cleanly.
 #include "core/CryptoPack.h"
 #include "core/ZelError.h"
 #include "core/Zlib.h"
 #include "shell/DataFile.h"
 #include "shell/DataFileWriter.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-void readEverything(const QString &path)
+void readEverything(const QByteArray &file)
 {
-    zel::DataFile dataFile(path);
+    zel::DataFile dataFile = zel::DataFile::FromBytes(file);
     zel::TExeInfo info;
     if (!dataFile.ReadRecord(info))
         return;
@@ -37,8 +35,6 @@ void readEverything(const QString &path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath(QStringLiteral("fuzz.dat"));
     if (size == 0)
         return 0;
     const QByteArray input(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
@@ -58,11 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file = skin + section + zel::CryptoPack(zel::DataFile::kOuterPassPhrase).encipher(inner)
                + QByteArray(8, '\0');
     }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    out.write(file);
-    out.close();
-    readEverything(path);
+    readEverything(file);
     return 0;
 }
