@@ -79,6 +79,7 @@ void GateConnection::closeSocket()
 
 void GateConnection::Close()
 {
+    ++m_pick;
     closeSocket();
 }
 
@@ -113,12 +114,17 @@ void GateConnection::ConnectServer(TServerItem *item)
         m_host.Print(mtWaringin, QStringLiteral("请选择服务器..."));
         return;
     }
+    const quint64 pick = ++m_pick;
     if (FTryConnecting || FConnected)
         closeSocket();
+    // The maintenance test may wait for the public IP while events run; everything after it
+    // works on these copies, since the item may be gone by then.
     const QString host = item->Host;
     const int port = item->Port;
+    const QString srvid = item->Srvid;
+    const bool maintenance = item->State == 4;
     TServerConnectInfo *entry = m_cache.GetServer(host);
-    m_globals.g_LinkServerNode.gSrvid = item->Srvid;
+    m_globals.g_LinkServerNode.gSrvid = srvid;
     if (entry == nullptr) {
         entry = &m_cache.AddDomain(host);
         entry->FPort = port;
@@ -130,6 +136,7 @@ void GateConnection::ConnectServer(TServerItem *item)
         entry->FLastConnect = QDateTime::currentMSecsSinceEpoch();
         WriteLog(QStringLiteral("成功解析服务器IP %1").arg(entry->FIP));
     }
+    const QString address = entry->FIP;
     WriteLog(QStringLiteral("TreeMouseDown 9 %1").arg(host));
     WriteLog(QStringLiteral("TreeMouseDown 12 "));
 
@@ -137,20 +144,26 @@ void GateConnection::ConnectServer(TServerItem *item)
     m_globals.g_sServerName = item->DisplayName;
     m_globals.g_sServerKey = item->Key;
     ApplyServerKey(*m_coder, AnsiCodec::toUnicode(item->Key), m_deployment);
-    m_globals.g_sServerIP = entry->FIP;
+    m_globals.g_sServerIP = address;
     m_globals.g_nServerPort = port;
     m_globals.g_sEnvSrvName = m_globals.g_sServerName;
     m_globals.g_sResHost = item->ResHost;
     m_globals.g_nResPort = item->ResPort;
 
-    if (item->State == 4 && !m_whitelist.contains(m_host.PublicIp())) {
-        m_host.Print(mtWaringin, QStringLiteral("游戏服务器正在维护中..."));
-        return;
+    if (maintenance) {
+        const QString publicIp = m_host.PublicIp();
+        // A pick made while waiting replaced this one.
+        if (pick != m_pick)
+            return;
+        if (!m_whitelist.contains(publicIp)) {
+            m_host.Print(mtWaringin, QStringLiteral("游戏服务器正在维护中..."));
+            return;
+        }
     }
-    WriteLog(QStringLiteral("开始连接服务器 %1:%2").arg(m_globals.g_sServerIP).arg(port));
-    WriteLog(QStringLiteral("正在连接服务器 %1:%2").arg(m_globals.g_sServerIP).arg(port));
-    open(m_globals.g_sServerIP, port);
-    recordServerId(item->Srvid);
+    WriteLog(QStringLiteral("开始连接服务器 %1:%2").arg(address).arg(port));
+    WriteLog(QStringLiteral("正在连接服务器 %1:%2").arg(address).arg(port));
+    open(address, port);
+    recordServerId(srvid);
     WriteLog(QStringLiteral("TreeMouseDown SrvID=%1").arg(m_globals.g_nServerId));
 }
 
@@ -160,6 +173,7 @@ void GateConnection::ConnectCombo(TServerItem *item)
         m_host.Print(mtWaringin, QStringLiteral("请选择服务器..."));
         return;
     }
+    ++m_pick;
     if (FTryConnecting)
         closeSocket();
     const QString address = IsIPv4Address(item->Host) ? item->Host : ResolveHostName(item->Host);

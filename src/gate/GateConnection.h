@@ -111,6 +111,8 @@ private:
     TServerConnectList m_cache;
     QByteArray m_challengeBuffer;
     bool m_closing = false; // our own close reports itself; the socket's signals are not wanted
+    // Counts picks and closes, so a pick waiting in an event loop sees that a newer one came.
+    quint64 m_pick = 0;
 };
 
 } // namespace zel

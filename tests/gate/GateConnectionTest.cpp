@@ -1,4 +1,5 @@
 #include "gate/GateConnection.h"
+#include "account/TZelGameSdk.h"
 #include "catalogue/TServerInfo.h"
 #include "core/Deployment.h"
 
@@ -7,7 +8,8 @@
 #include "support/WaitUntil.h"
 
 #include <QEventLoop>
-
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTimer>
 #include <arpa/inet.h>
@@ -229,6 +231,61 @@ TEST(GateConnection, RefusedMaintenanceAndServerIds)
     EXPECT_EQ(f.globals.g_nServerId, 0) << "a server without a numeric id counts as 0";
     waitUntil([&] { return f.gate.FConnected; });
     EXPECT_TRUE(f.gate.FConnected) << "the connection stands";
+}
+
+TEST(GateConnection, APickWhileTheMaintenanceTestWaitsReplacesIt)
+{
+    // The IP-echo page answers late, so the first pick waits in an event loop while the player
+    // picks another server.
+    PublisherProcess publisher(json::parse(R"({"gates": [{"name": "first"}, {"name": "second"}],
+        "faults": [{"path": "/static/customercare/yourIP.asp", "delayMs": 600}]})"));
+    Deployment deployment = Deployment::Defaults();
+    deployment.ipEcho = publisher.url();
+    TZelGameSdk sdk(1001, QStringLiteral("k"), 7, 0, deployment);
+    struct EchoHost : RecordingHost {
+        explicit EchoHost(TZelGameSdk &sdk) : sdk(sdk) {}
+        QString PublicIp() override { return sdk.GetIp(); }
+        TZelGameSdk &sdk;
+    } host(sdk);
+    Globals globals;
+    ServerWhitelist whitelist;
+    whitelist.append(QStringLiteral("127.0.0.1"));
+    GateConnection gate(globals, whitelist, host, deployment);
+
+    TServerItem first =
+        server(QStringLiteral("127.0.0.1"), publisher.gatePort("first"), QStringLiteral("301"), 4);
+    TServerItem second =
+        server(QStringLiteral("localhost"), publisher.gatePort("second"), QStringLiteral("302"));
+    second.DisplayName = QStringLiteral("second");
+    second.ResHost = QStringLiteral("10.2.2.2");
+    QTimer::singleShot(100, [&] { gate.ConnectServer(&second); });
+    gate.ConnectServer(&first);
+    EXPECT_EQ(sdk.m_sIP, QStringLiteral("127.0.0.1")) << "the first pick waited for the echo";
+    waitUntil([&] { return !gate.FNeedTokenID; });
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    EXPECT_TRUE(gate.FConnected);
+    EXPECT_EQ(globals.g_nServerId, 302);
+    EXPECT_EQ(globals.g_nServerPort, publisher.gatePort("second"));
+    EXPECT_EQ(globals.g_sServerName, QStringLiteral("second"));
+    EXPECT_EQ(globals.g_sResHost, QStringLiteral("10.2.2.2"));
+    EXPECT_EQ(globals.g_LinkServerNode.gSrvid, QStringLiteral("302"));
+    auto gateStatus = [&](const char *name) {
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(
+            QNetworkRequest(QUrl(publisher.url() + QStringLiteral("/__admin/gate/") + QLatin1String(name))));
+        waitUntil([&] { return reply->isFinished(); });
+        return json::parse(reply->readAll().toStdString());
+    };
+    const json firstGate = gateStatus("first");
+    const json secondGate = gateStatus("second");
+    EXPECT_EQ(firstGate["connections"], 0) << "nothing reached the first server's gate";
+    EXPECT_TRUE(firstGate["answers"].empty());
+    EXPECT_EQ(secondGate["connections"], 1);
+    EXPECT_EQ(secondGate["answers"].size(), 1u);
+    EXPECT_FALSE(host.prints.contains(QStringLiteral("W:游戏服务器正在维护中...")));
 }
 
 TEST(GateConnection, FrameCounterRunsZeroThenOneToNine)
