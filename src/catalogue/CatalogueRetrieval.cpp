@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueRetrieval.h"
 
 #include "catalogue/HttpFetch.h"
+#include "catalogue/JsonValues.h"
 #include "core/Log.h"
-#include "core/StrToInt.h"
 #include "core/ZelError.h"
 #include "platform/AnsiCodec.h"
 
@@ -22,12 +22,10 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// The text of a server list answer: its declared character set, UTF-8 otherwise; line breaks
-// become CR LF and the text ends with one.
+// The text of a server list answer with its line breaks made CR LF, ending with one.
 QString serverListText(const HttpFetched &f)
 {
-    const QString text = f.contentType.toLower().contains("charset=gb") ? AnsiCodec::toUnicode(f.body)
-                                                                        : QString::fromUtf8(f.body);
+    const QString text = DeclaredText(f);
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
@@ -119,8 +117,8 @@ void CatalogueRetrieval::ModInfoReceived(const QByteArray &body)
     m_root.LoadModInfoFromJSONString(AnsiCodec::toUnicode(body));
     const QString gameId = m_root.Modinfo.GameID();
     m_globals.g_ExeInfo.sGameId = gameId.left(20);
-    m_host.CreateGameSdk(m_globals.g_ExeInfo.appid, m_globals.g_ExeInfo.sAppKey, StrToInt(gameId).value_or(0),
-                         m_globals.g_ExeInfo.Promoter);
+    m_host.CreateGameSdk(m_globals.g_ExeInfo.appid, m_globals.g_ExeInfo.sAppKey,
+                         DecimalInt(gameId).value_or(0), m_globals.g_ExeInfo.Promoter);
     WriteLog(QStringLiteral("%1 ModeInfo.ServerList: %2").arg(now(), m_root.Modinfo.ServerLstUrl()));
     if (m_root.Modinfo.ServerLstUrl().isEmpty()) {
         WriteLog(QStringLiteral("ModeInfo.ServerList: 无效"));
@@ -135,13 +133,21 @@ void CatalogueRetrieval::DownLoadSrvList(const QString &url)
     WriteLog(QStringLiteral("DownLoadSrvList %1").arg(url));
     if (url.isEmpty())
         return;
-    m_host.Print(mtNormal, QStringLiteral("开始请求服务器列表信息"));
-    WriteLog(QStringLiteral("%1 请求 Server 列表").arg(now()));
-    // The worker only fetches; everything it learns comes back to the main thread, where this
-    // object may meanwhile have gone.
+    // The worker only fetches; everything it says comes back to the main thread, where this
+    // object may meanwhile have gone. Its first line lands after the retrieval's own status lines,
+    // so a failed download leaves it standing.
     QPointer<CatalogueRetrieval> guard(this);
     const int stallMs = m_bounds.serverListStallMs;
     QThread *worker = QThread::create([guard, url, stallMs] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [guard] {
+                if (!guard)
+                    return;
+                guard->m_host.Print(mtNormal, QStringLiteral("开始请求服务器列表信息"));
+                WriteLog(QStringLiteral("%1 请求 Server 列表").arg(now()));
+            },
+            Qt::QueuedConnection);
         QNetworkAccessManager manager;
         const HttpFetched answer = FetchBlocking(manager, QNetworkRequest(QUrl(url)), stallMs);
         const QString text = answer.ok ? serverListText(answer) : QString();

@@ -1,8 +1,11 @@
 #include "catalogue/HttpFetch.h"
 
+#include "platform/AnsiCodec.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStringDecoder>
 
 namespace zel {
 
@@ -23,6 +26,26 @@ HttpFetched FetchBlocking(QNetworkAccessManager &manager, QNetworkRequest reques
                                                        : QStringLiteral("HTTP %1").arg(status);
     reply->deleteLater();
     return f;
+}
+
+QString DeclaredText(const HttpFetched &answer)
+{
+    QByteArray charset;
+    for (const QByteArray &parameter : answer.contentType.split(';').mid(1)) {
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals > 0 && parameter.left(equals).trimmed().toLower() == "charset") {
+            charset = parameter.mid(equals + 1).trimmed().toLower();
+            if (charset.size() >= 2 && (charset.front() == '"' || charset.front() == '\'')
+                && charset.back() == charset.front())
+                charset = charset.sliced(1, charset.size() - 2).trimmed();
+        }
+    }
+    if (charset == "gbk" || charset == "gb2312" || charset == "gb18030")
+        return AnsiCodec::toUnicode(answer.body);
+    QStringDecoder decoder(charset.constData());
+    if (charset.isEmpty() || !decoder.isValid())
+        return QString::fromUtf8(answer.body);
+    return decoder.decode(answer.body);
 }
 
 } // namespace zel

@@ -19,4 +19,9 @@ struct HttpFetched {
 // ends it.
 HttpFetched FetchBlocking(QNetworkAccessManager &manager, QNetworkRequest request, int stallMs);
 
+// The body as text in the character set its Content-Type declares: "gbk", "gb2312" and "gb18030"
+// (quoted or not, any letter case) through the ANSI code page, other known sets through their own
+// decoder, UTF-8 when none is declared or the set is unknown.
+QString DeclaredText(const HttpFetched &answer);
+
 } // namespace zel

@@ -39,23 +39,28 @@ qint64 JsonInt64(const Json &object, const char *key)
     const Json *value = member(object, key);
     if (value == nullptr)
         return 0;
-    if (value->is_number_integer())
-        return value->get<qint64>();
-    if (value->is_number_float())
-        return qint64(value->get<double>());
     if (value->is_boolean())
         return value->get<bool>() ? 1 : 0;
-    if (value->is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? n : 0;
-    }
-    return 0;
+    return DecimalInt64(JsonValueText(*value)).value_or(0);
 }
 
 int JsonInt(const Json &object, const char *key)
 {
     return int(quint32(JsonInt64(object, key)));
+}
+
+std::optional<qint64> DecimalInt64(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<int> DecimalInt(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 } // namespace zel

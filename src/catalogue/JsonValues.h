@@ -4,11 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace zel {
 
 // How the publisher's documents are read: keys matched exactly; an absent key reads as empty
-// text or 0; a text view of a number or Boolean is its JSON text; an integer view of a text is
-// its decimal value, or 0 when it holds none.
+// text or 0; a text view of a number or Boolean is its JSON text. An integer view is the decimal
+// integer that the text view holds (a Boolean reads 1 or 0), and 0 when it holds none: a
+// fraction, an exponent or a value beyond 64 bits is no integer, whichever way it was written.
 using Json = nlohmann::json;
 
 QString JsonText(const Json &object, const char *key);
@@ -18,5 +21,11 @@ bool JsonHas(const Json &object, const char *key);
 
 // The text view of one value (not a member).
 QString JsonValueText(const Json &value);
+
+// The decimal integer a text holds: optional surrounding blanks and sign, digits only ("$" and
+// "0x" forms are not integers here). Numbers kept as text (ports, states, ids) go through the
+// same rule as the integer views above, so a key reads the same wherever it is used.
+std::optional<qint64> DecimalInt64(const QString &text);
+std::optional<int> DecimalInt(const QString &text); // only when the value fits 32 bits
 
 } // namespace zel

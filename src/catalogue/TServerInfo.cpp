@@ -1,8 +1,8 @@
 #include "catalogue/TServerInfo.h"
 
+#include "catalogue/JsonValues.h"
 #include "core/Digest.h"
 #include "core/Log.h"
-#include "core/StrToInt.h"
 
 namespace zel {
 
@@ -22,7 +22,7 @@ QString TServerItem::StateText() const
     }
 }
 
-TServerInfo::TServerInfo() = default;
+TServerInfo::TServerInfo(const Deployment &deployment) : ResourceHost(deployment.resourceHost) {}
 
 void TServerInfo::Clear()
 {
@@ -81,11 +81,11 @@ void TServerInfo::LoadServerListFromJSONString(const QString &source, const TSrv
             item.GroupName = group.Name;
             item.DisplayName = s.Srvname;
             item.Host = s.Host;
-            item.Port = StrToInt(s.Port).value_or(-1);
+            item.Port = DecimalInt(s.Port).value_or(-1);
             item.Srvid = s.Srvid;
-            item.State = StrToInt(s.State).value_or(-1);
+            item.State = DecimalInt(s.State).value_or(-1);
             item.ResHost = s.ResHost;
-            item.ResPort = StrToInt(s.ResPort).value_or(0);
+            item.ResPort = DecimalInt(s.ResPort).value_or(0);
             item.ImageIndex = 1;
         }
     }

@@ -2,9 +2,11 @@
 
 #include "catalogue/TModinfo.h"
 #include "catalogue/TSrvlist.h"
+#include "core/Deployment.h"
 
-#include <QList>
 #include <QString>
+
+#include <deque>
 
 namespace zel {
 
@@ -48,27 +50,24 @@ struct TUpdateItem : TuCollectionItem {
     quint8 DownType = dtSystem;
 };
 
+// Items live at a fixed address from Add to Clear: the server view and the gate keep pointers.
 template <typename Item> class TuCollection {
 public:
-    Item &Add()
-    {
-        m_items.append(Item{});
-        return m_items.back();
-    }
+    Item &Add() { return m_items.emplace_back(); }
     Item *GetItem(qsizetype index)
     {
-        return index >= 0 && index < m_items.size() ? &m_items[index] : nullptr;
+        return index >= 0 && index < Count() ? &m_items[std::size_t(index)] : nullptr;
     }
     const Item *GetItem(qsizetype index) const
     {
-        return index >= 0 && index < m_items.size() ? &m_items[index] : nullptr;
+        return index >= 0 && index < Count() ? &m_items[std::size_t(index)] : nullptr;
     }
-    qsizetype Count() const { return m_items.size(); }
+    qsizetype Count() const { return qsizetype(m_items.size()); }
     void Clear() { m_items.clear(); }
-    const QList<Item> &items() const { return m_items; }
+    const std::deque<Item> &items() const { return m_items; }
 
 private:
-    QList<Item> m_items;
+    std::deque<Item> m_items;
 };
 
 using TServerList = TuCollection<TServerItem>;
@@ -78,7 +77,7 @@ using TUpdateItems = TuCollection<TUpdateItem>;
 // servers offered to the player, update files and the update descriptors.
 class TServerInfo {
 public:
-    TServerInfo();
+    explicit TServerInfo(const Deployment &deployment = Deployment::Defaults());
 
     // Empties the servers and update files and resets the pages and display options; the mod
     // information, the parsed server list and the update descriptors stay.
@@ -141,7 +140,7 @@ public:
     // Process-wide list of allowed addresses, shared with the gate connection.
     ServerWhitelist Whitelist;
     // The publisher's resource server every server entry is given.
-    QString ResourceHost = QStringLiteral("127.0.0.1");
+    QString ResourceHost;
 
 private:
     qsizetype countOf(quint8 type) const;

@@ -1,4 +1,5 @@
 #include "catalogue/TServerInfo.h"
+#include "core/Deployment.h"
 #include "core/ZelError.h"
 
 #include "support/QtPrinters.h"
@@ -39,10 +40,67 @@ TEST(ModInfo, FirstElementAndConversions)
     EXPECT_THROW(model.InitModinfo(QStringLiteral("[1, 2]")), ZelError);
 }
 
-TEST(ServerList, GroupsServersAndWhitelist)
+// Whatever number a document holds, an integer view reads a defined value: only a decimal
+// integer counts, however it is written; anything else reads 0.
+TEST(JsonNumbers, OnlyDecimalIntegersCount)
+{
+    const struct {
+        const char *json;
+        qint32 value;
+    } cases[] = {
+        {"12", 12},
+        {"\"12\"", 12},
+        {"\" -7 \"", -7},
+        {"true", 1},
+        {"null", 0},
+        {"4294967297", 1}, // the low 32 bits
+        {"12.5", 0},
+        {"12.0", 0},
+        {"1e3", 0},
+        {"1e300", 0},
+        {"-1e300", 0},
+        {"1e19", 0},
+        {"18446744073709551615", 0},
+        {"\"$10\"", 0},
+        {"\"0x10\"", 0},
+        {"\"12abc\"", 0},
+        {"[12]", 0},
+        {"{}", 0},
+    };
+    for (const auto &c : cases) {
+        TModinfo model;
+        model.InitModinfo(QStringLiteral(R"({"currVersion": %1, "modData": []})").arg(QLatin1String(c.json)));
+        EXPECT_EQ(model.currVersion, c.value) << c.json;
+    }
+}
+
+// A server's numbers read the same for the whitelist test, the group match and the stored fields.
+TEST(JsonNumbers, ServerFieldsFollowTheSameRule)
 {
     TServerInfo root;
-    root.ResourceHost = QStringLiteral("10.9.8.7");
+    root.LoadServerListFromJSONString(QStringLiteral(R"({"serverGroup": [{"tag": 0, "name": "z"}],
+        "serverData": [
+          {"tag": 1e300, "srvname": "huge tag", "mainsrvid": 1e300, "port": "7000", "state": 1},
+          {"tag": 0, "srvname": "hex", "port": "$1B58", "state": "0x4"},
+          {"tag": 0, "srvname": "fraction", "port": 7000.0, "state": 5.5},
+          {"tag": 0, "srvname": "whitelisted", "state": " 5 "}
+        ]})"),
+                                      [] { return QStringLiteral("nobody"); });
+    ASSERT_EQ(root.ServerList.Count(), 3);
+    const auto &s = root.ServerList.items();
+    EXPECT_EQ(s[0].DisplayName, QStringLiteral("huge tag")) << "a tag that is no integer reads 0";
+    EXPECT_EQ(s[0].Host, QStringLiteral("s0-"));
+    EXPECT_EQ(s[0].Port, 7000);
+    EXPECT_EQ(s[1].Port, -1) << "\"$1B58\" is not a decimal port";
+    EXPECT_EQ(s[1].State, -1);
+    EXPECT_EQ(s[2].DisplayName, QStringLiteral("fraction")) << "5.5 is not the whitelisted state";
+    EXPECT_EQ(s[2].Port, -1);
+    EXPECT_EQ(s[2].State, -1);
+}
+
+TEST(ServerList, GroupsServersAndWhitelist)
+{
+    TServerInfo root(Deployment::FromJson(R"({"resourceHost": "10.9.8.7"})", Deployment::Defaults()));
     int ipAsked = 0;
     const auto publicIp = [&] {
         ++ipAsked;
@@ -133,4 +191,22 @@ TEST(ServerInfo, ClearResFolderAndCounts)
     EXPECT_FALSE(root.FullScreen);
     EXPECT_EQ(root.ResFolder(), QStringLiteral("ZelResource\\"));
     EXPECT_EQ(root.MaxClient, 3);
+}
+
+// The server view and the gate keep pointers to items while more are added.
+TEST(ServerInfo, ItemsKeepTheirAddresses)
+{
+    TServerInfo root;
+    TServerItem *first = &root.ServerList.Add();
+    first->DisplayName = QStringLiteral("first");
+    TUpdateItem *file = &root.UpdateItems.Add();
+    file->FileName = QStringLiteral("a.map");
+    for (int i = 0; i < 1000; ++i) {
+        root.ServerList.Add().DisplayName = QString::number(i);
+        root.UpdateItems.Add();
+    }
+    EXPECT_EQ(first->DisplayName, QStringLiteral("first"));
+    EXPECT_EQ(root.ServerList.GetItem(0), first);
+    EXPECT_EQ(file->FileName, QStringLiteral("a.map"));
+    EXPECT_EQ(root.ServerList.GetItem(1000)->DisplayName, QStringLiteral("999"));
 }

@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueRetrieval.h"
 
+#include "support/MiniHttpServer.h"
 #include "support/PublisherProcess.h"
 #include "support/QtPrinters.h"
 
@@ -122,14 +123,77 @@ TEST(Retrieval, FallBacksThenServerListOnTheWorker)
         f.host.prints,
         QStringList({QStringLiteral("N:获取主服务器列表信息失败,正在尝试获取1号备用列表"),
                      QStringLiteral("N:获取1号备用服务器列表信息失败,正在尝试获取2号备用列表"),
-                     QStringLiteral("N:开始请求服务器列表信息"), QStringLiteral("N:更新登陆器列表完成..."),
+                     QStringLiteral("N:更新登陆器列表完成..."), QStringLiteral("N:开始请求服务器列表信息"),
                      QStringLiteral("N:服务器列表信息获取完毕")}));
     ASSERT_EQ(f.root.ServerList.Count(), 1);
     EXPECT_EQ(f.root.ServerList.items()[0].DisplayName, QStringLiteral("龙城"));
     EXPECT_EQ(f.host.viewFills, 1);
     EXPECT_EQ(f.host.settingsReads, 1);
     EXPECT_EQ(f.host.timerArms, 1);
-    EXPECT_EQ(f.globals.g_nWindowWidth, 1024);
+}
+
+// The root's display options reach the game settings after every server list load.
+TEST(Retrieval, DisplayOptionsCopiedIntoTheGameSettings)
+{
+    const struct {
+        bool classics;
+        TDisplaySize size;
+        bool noClassicUI;
+        int width, height;
+    } cases[] = {
+        {true, ds1024, false, 1024, 768},
+        {false, ds800, true, 800, 600}, // a false ClassicsUI leaves the setting alone
+        {true, dsNormal, false, 640, 480},
+    };
+    for (const auto &c : cases) {
+        RecordingHost host;
+        TServerInfo root;
+        Globals globals;
+        globals.g_bFullScreen = false;
+        globals.g_bVBlank = true;
+        globals.g_bDo3D = true;
+        globals.g_bNoClassicUI = true;
+        globals.g_nWindowWidth = 640;
+        globals.g_nWindowHeight = 480;
+        root.FullScreen = true;
+        root.VBlank = false;
+        root.Do3D = false;
+        root.ClassicsUI = c.classics;
+        root.DisplaySize = c.size;
+        CatalogueRetrieval retrieval(root, globals, host);
+        retrieval.LoadServerListText(QString::fromUtf8(kServerList));
+        EXPECT_TRUE(globals.g_bFullScreen);
+        EXPECT_FALSE(globals.g_bVBlank);
+        EXPECT_FALSE(globals.g_bDo3D);
+        EXPECT_EQ(globals.g_bNoClassicUI, c.noClassicUI) << int(c.size);
+        EXPECT_EQ(globals.g_nWindowWidth, c.width) << int(c.size);
+        EXPECT_EQ(globals.g_nWindowHeight, c.height) << int(c.size);
+        EXPECT_EQ(host.settingsReads, 1);
+        EXPECT_EQ(host.viewFills, 1);
+    }
+}
+
+// The server list is decoded as its answer declares; the GB family goes through the ANSI code
+// page, quoted or not, in any letter case.
+TEST(Retrieval, ServerListInTheDeclaredCharacterSet)
+{
+    // "龙城" in GBK, from Python: "龙城".encode("gbk").hex() == "c1fab3c7".
+    const QByteArray list = R"({"serverGroup": [{"tag": 1, "name": "z"}],
+        "serverData": [{"tag": 1, "srvname": ")"
+                            + QByteArray::fromHex("c1fab3c7") + R"("}]})";
+    for (const char *type : {"application/json; charset=\"gbk\"", "application/json;Charset=GB2312"}) {
+        MiniHttpServer lists;
+        lists.respond({200, list, {{"Content-Type", type}}});
+        Fixture f;
+        writeContent(f.publisher, "mod.json",
+                     R"({"modData": [{"srvlist": ")" + lists.url().toUtf8() + R"(/srvlist.json"}]})");
+        f.host.record.ServerListURL = f.url("/mod.json");
+        CatalogueRetrieval retrieval(f.root, f.globals, f.host);
+        ASSERT_TRUE(retrieval.CheckServerInfo());
+        ASSERT_EQ(awaitServerList(retrieval), true) << type;
+        ASSERT_EQ(f.root.ServerList.Count(), 1) << type;
+        EXPECT_EQ(f.root.ServerList.GetItem(0)->DisplayName, QStringLiteral("龙城")) << type;
+    }
 }
 
 TEST(Retrieval, DocumentsThatLeadNowhere)
@@ -165,6 +229,8 @@ TEST(Retrieval, StalledServerListEndsAfterItsBound)
     EXPECT_TRUE(retrieval.CheckServerInfo());
     EXPECT_EQ(awaitServerList(retrieval, 8000), false);
     EXPECT_EQ(f.host.timerArms, 1) << "the deferred connection is armed in every case";
-    EXPECT_FALSE(f.host.prints.contains(QStringLiteral("N:服务器列表信息获取完毕")));
+    EXPECT_EQ(f.host.prints, QStringList({QStringLiteral("N:更新登陆器列表完成..."),
+                                          QStringLiteral("N:开始请求服务器列表信息")}))
+        << "a failed download leaves the start of the request on the status line";
     EXPECT_EQ(f.host.viewFills, 0);
 }
