@@ -11,39 +11,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 
 namespace zel {
 
-QString UpdateDestinationFolder(const QString &path, const QString &resFolder, const QString &root)
-{
-    QString folder = path;
-    if (!folder.endsWith(u'\\'))
-        folder += u'\\';
-    if (folder.startsWith(u'$')) {
-        QString resource = resFolder;
-        if (!resource.isEmpty() && !resource.endsWith(u'\\'))
-            resource += u'\\';
-        folder = resource + folder.mid(1);
-    } else if (folder.startsWith(QStringLiteral(".\\"))) {
-        folder = folder.mid(2);
-    }
-    QString base = root;
-    if (!base.endsWith(u'\\') && !base.endsWith(u'/'))
-        base += u'\\';
-    QString full = base + folder;
-    return full.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-}
-
 bool IsOutOfDate(const TUpdateItem &item, const QString &resFolder, const QString &root)
 {
-    const QString file = ToNativePath(UpdateDestinationFolder(item.Path, resFolder, root) + item.FileName);
-    if (!QFileInfo::exists(file))
+    const std::optional<QString> file = ItemDestination(item, resFolder, root);
+    if (!file || !QFileInfo(*file).isFile())
         return true;
     if (item.Code.isEmpty())
         return false;
     try {
-        return MD5OfFile(file).compare(item.Code, Qt::CaseInsensitive) != 0;
+        return MD5OfFile(*file).compare(item.Code, Qt::CaseInsensitive) != 0;
     } catch (const ZelError &) {
         return true;
     }
@@ -53,20 +32,26 @@ UpdateCatalogue::UpdateCatalogue(TServerInfo &root, const QString &dirMd5Path, i
     : m_root(root), m_dirMd5Path(dirMd5Path), m_stallMs(stallMs)
 {}
 
-void UpdateCatalogue::loadRecorded()
+bool UpdateCatalogue::loadRecorded()
 {
-    m_recorded.clear();
     m_recordedUpper.clear();
+    m_endsWithLineBreak = true;
+    m_state = Recorded::Loaded;
     QFile file(ToNativePath(m_dirMd5Path));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString md5 = AnsiCodec::toUnicode(line.endsWith('\r') ? line.chopped(1) : line);
-        if (!md5.isEmpty()) {
-            m_recorded.append(md5);
-            m_recordedUpper.insert(md5.toUpper());
-        }
+    if (!file.exists())
+        return true;
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        m_state = Recorded::Unreadable;
+        return false;
     }
+    m_endsWithLineBreak = content.isEmpty() || content.endsWith('\n');
+    for (const QByteArray &line : content.split('\n')) {
+        const QString md5 = AnsiCodec::toUnicode(line.endsWith('\r') ? line.chopped(1) : line);
+        if (!md5.isEmpty())
+            m_recordedUpper.insert(md5.toUpper());
+    }
+    return true;
 }
 
 bool UpdateCatalogue::seen(const QString &md5) const
@@ -77,16 +62,22 @@ bool UpdateCatalogue::seen(const QString &md5) const
 
 void UpdateCatalogue::ItemCurrent(const QString &md5)
 {
-    loadRecorded();
-    if (m_recordedUpper.contains(md5.toUpper()))
+    if (m_state == Recorded::NotLoaded)
+        loadRecorded();
+    if (md5.isEmpty() || m_state == Recorded::Unreadable || m_recordedUpper.contains(md5.toUpper()))
         return;
-    m_recorded.append(md5);
-    QByteArray content;
-    for (const QString &line : m_recorded)
-        content += AnsiCodec::fromUnicode(line) + "\r\n";
-    QSaveFile file(ToNativePath(m_dirMd5Path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    // Appending keeps every recorded line whatever happens to this write; a line cut short by a
+    // crash is only an unknown value, and the next line starts on a line of its own.
+    const QByteArray line =
+        (m_endsWithLineBreak ? QByteArray() : QByteArray("\r\n")) + AnsiCodec::fromUnicode(md5) + "\r\n";
+    QFile file(ToNativePath(m_dirMd5Path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()
+        || !file.flush()) {
         WriteLog(QStringLiteral("DirMd5.txt %1: %2").arg(m_dirMd5Path, file.errorString()));
+        return;
+    }
+    m_endsWithLineBreak = true;
+    m_recordedUpper.insert(md5.toUpper());
 }
 
 void UpdateCatalogue::DoUpdate(const QString &address, bool headerOnly)
@@ -95,7 +86,7 @@ void UpdateCatalogue::DoUpdate(const QString &address, bool headerOnly)
     QNetworkAccessManager manager;
     const HttpFetched answer = FetchBlocking(manager, QNetworkRequest(QUrl(address)), m_stallMs);
     if (answer.ok)
-        Apply(QString::fromUtf8(answer.body), headerOnly);
+        Apply(DeclaredText(answer), headerOnly);
 }
 
 void UpdateCatalogue::Apply(const QString &text, bool headerOnly)
@@ -112,7 +103,8 @@ void UpdateCatalogue::Apply(const QString &text, bool headerOnly)
     // never set, and clearing the address would leave a later repair run without its package.
     m_root.FirstVer = JsonText(document, "FirstVer");
     m_root.FPathUrl = JsonText(document, "FPathUrl");
-    loadRecorded();
+    if (!loadRecorded())
+        return;
     m_root.LoginVerURL = JsonText(document, "LoginURL");
     m_root.LoginVerFile = JsonText(document, "LoginVerFile");
     m_root.LoginVerMD5 = JsonText(document, "LoginVerMD5");

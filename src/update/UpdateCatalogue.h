@@ -1,16 +1,15 @@
 #pragma once
 
 #include "catalogue/TServerInfo.h"
+#include "update/ItemDestination.h"
 
 #include <QSet>
-#include <QStringList>
 
 namespace zel {
 
-// An item's destination folder: Path with a trailing backslash, "$" standing for the resource
-// folder and a leading ".\" dropped, below the download root, double backslashes made single.
-QString UpdateDestinationFolder(const QString &path, const QString &resFolder, const QString &root);
-// Whether the installed file is missing or, when the item names an MD5, differs from it.
+// Whether the installed file is missing (a folder in its place counts as missing) or, when the
+// item names an MD5, differs from it. An item whose destination leaves the root counts as out of
+// date, and no file outside the root is read.
 bool IsOutOfDate(const TUpdateItem &item, const QString &resFolder, const QString &root);
 
 // The update catalogue: launcher and data-file update descriptors, the patch package, and the
@@ -26,19 +25,23 @@ public:
     // The same for a catalogue text at hand.
     void Apply(const QString &text, bool headerOnly);
 
-    // The update passes call this once an item's file is current.
+    // The update passes call this once an item's file is current: its MD5 is appended to
+    // "DirMd5.txt" unless empty or already there. A seen list that exists but could not be read
+    // is left alone.
     void ItemCurrent(const QString &md5);
 
 private:
-    void loadRecorded();
+    // False when the file exists but cannot be read.
+    bool loadRecorded();
     bool seen(const QString &md5) const;
 
     TServerInfo &m_root;
     QString m_dirMd5Path;
     int m_stallMs;
-    QStringList m_recorded;        // as in DirMd5.txt
-    QSet<QString> m_recordedUpper; // the same, upper-cased, for look-ups
-    QSet<QString> m_thisRun;       // upper-cased MD5s taken by a fetch of this run
+    enum class Recorded { NotLoaded, Loaded, Unreadable } m_state = Recorded::NotLoaded;
+    bool m_endsWithLineBreak = true; // where the next line may simply be appended
+    QSet<QString> m_recordedUpper;   // DirMd5.txt's values, upper-cased, for look-ups
+    QSet<QString> m_thisRun;         // upper-cased MD5s taken by a fetch of this run
 };
 
 } // namespace zel

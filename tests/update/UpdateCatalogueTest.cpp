@@ -1,5 +1,6 @@
 #include "update/UpdateCatalogue.h"
 
+#include "support/MiniHttpServer.h"
 #include "support/PublisherProcess.h"
 #include "support/QtPrinters.h"
 
@@ -60,7 +61,7 @@ struct Fixture {
 TEST(UpdateCatalogue, HeaderThenFilesAndTheSeenList)
 {
     Fixture f;
-    writeFile(f.dirMd5, "ABCDEFABCDEFABCDEFABCDEFABCDEFAB\r\n");
+    writeFile(f.dirMd5, "ABCDEFABCDEFABCDEFABCDEFABCDEFAB"); // last line without its line break
     f.root.FirstZip = QStringLiteral("http://p/main.zip");
     UpdateCatalogue catalogue(f.root, f.dirMd5);
 
@@ -83,12 +84,13 @@ TEST(UpdateCatalogue, HeaderThenFilesAndTheSeenList)
     EXPECT_EQ(f.root.DownIfNeedFileCount(), 1);
 
     // Nothing is recorded before an item is current; a second fetch adds nothing in this run.
-    EXPECT_EQ(readFile(f.dirMd5), QByteArray("ABCDEFABCDEFABCDEFABCDEFABCDEFAB\r\n"));
+    EXPECT_EQ(readFile(f.dirMd5), QByteArray("ABCDEFABCDEFABCDEFABCDEFABCDEFAB"));
     catalogue.DoUpdate(f.url("/update.json"), false);
     EXPECT_EQ(f.root.FileCount(), 3);
     catalogue.ItemCurrent(items[0].Code);
     catalogue.ItemCurrent(items[2].Code);
     catalogue.ItemCurrent(items[0].Code);
+    catalogue.ItemCurrent(QString()); // nothing to recognise the item by
     EXPECT_EQ(readFile(f.dirMd5),
               QByteArray("ABCDEFABCDEFABCDEFABCDEFABCDEFAB\r\n11111111111111111111111111111111\r\n"
                          "44444444444444444444444444444444\r\n"));
@@ -99,6 +101,97 @@ TEST(UpdateCatalogue, HeaderThenFilesAndTheSeenList)
     again.DoUpdate(f.url("/update.json"), false);
     ASSERT_EQ(nextRun.FileCount(), 1);
     EXPECT_EQ(nextRun.UpdateItems.items()[0].Code, QStringLiteral("33333333333333333333333333333333"));
+}
+
+// A seen list that exists but cannot be read ends the fetch, and is never replaced.
+TEST(UpdateCatalogue, UnreadableSeenListIsKept)
+{
+    Fixture f;
+    QDir().mkpath(f.dirMd5 + QStringLiteral("/kept"));
+    UpdateCatalogue catalogue(f.root, f.dirMd5);
+    catalogue.DoUpdate(f.url("/update.json"), false);
+    EXPECT_EQ(f.root.FirstVer, QStringLiteral("1.0.3")) << "read before the seen list";
+    EXPECT_TRUE(f.root.LoginVerURL.isEmpty());
+    EXPECT_EQ(f.root.FileCount(), 0);
+    catalogue.ItemCurrent(QStringLiteral("11111111111111111111111111111111"));
+    EXPECT_TRUE(QFileInfo(f.dirMd5 + QStringLiteral("/kept")).isDir());
+}
+
+// The catalogue is decoded as its answer declares; the GB family goes through the ANSI code page,
+// quoted or not, in any letter case.
+TEST(UpdateCatalogue, DeclaredCharacterSet)
+{
+    // "地图.map" in GBK, from Python: "地图.map".encode("gbk").hex() == "b5d8cdbc2e6d6170".
+    const QByteArray gbk = QByteArray::fromHex("b5d8cdbc2e6d6170");
+    const QByteArray utf8 = QStringLiteral("地图.map").toUtf8();
+    const struct {
+        const char *contentType;
+        QByteArray name;
+    } cases[] = {
+        {"application/json; charset=gbk", gbk},
+        {"application/json; charset=\"GB2312\"", gbk},
+        {"text/plain;Charset=Gb18030", gbk},
+        {"application/json; charset=utf-8", utf8},
+        {"application/json", utf8},
+    };
+    MiniHttpServer server;
+    for (const auto &c : cases)
+        server.respond({200,
+                        R"({"UpdateItem": [{"Md5": "1", "FileName": ")" + c.name + R"("}]})",
+                        {{"Content-Type", c.contentType}}});
+    for (const auto &c : cases) {
+        TServerInfo root;
+        QTemporaryDir launcher;
+        UpdateCatalogue catalogue(root, launcher.filePath(QStringLiteral("DirMd5.txt")));
+        catalogue.DoUpdate(server.url() + QStringLiteral("/update.json"), false);
+        ASSERT_EQ(root.FileCount(), 1) << c.contentType;
+        EXPECT_EQ(root.UpdateItems.GetItem(0)->FileName, QStringLiteral("地图.map")) << c.contentType;
+    }
+}
+
+// What the catalogue names decides where a file goes; nothing may land outside the game folder.
+TEST(UpdateCatalogue, DestinationsStayInsideTheGameFolder)
+{
+    const QString res = QStringLiteral("ZelResource\\");
+    const QString root = QStringLiteral("/games/zel/");
+    const struct {
+        const char *path;
+        const char *fileName;
+        const char *expected; // nullptr: refused
+    } cases[] = {
+        {"$maps", "a.map", "/games/zel/ZelResource/maps/a.map"},
+        {".\\data", "c", "/games/zel/data/c"},
+        {"", "b", "/games/zel/b"},
+        {"ZelQarix/ini\\", "x.ini", "/games/zel/ZelQarix/ini/x.ini"},
+        {"", "sub\\e", "/games/zel/sub/e"},
+        {"..\\..\\etc", "passwd", nullptr},
+        {"maps\\..\\data", "d", nullptr}, // no step up at all, even one that comes back
+        {"$..\\..\\x", "f", nullptr},
+        {"C:\\x", "f", nullptr},
+        {"\\\\host\\share\\x", "f", nullptr},
+        {"\\x", "f", nullptr},
+        {"/etc", "f", nullptr},
+        {"maps/..\\../x", "f", nullptr},
+        {"maps\\../..\\x", "f", nullptr},
+        {"", "..\\f", nullptr},
+        {"", "../f", nullptr},
+        {"", "C:f", nullptr},
+        {".. \\x", "f", nullptr}, // Windows drops the blank: ".."
+        {"...\\x", "f", nullptr},
+        {"maps", "", nullptr},
+        {"maps", "sub\\", nullptr},
+    };
+    for (const auto &c : cases) {
+        TUpdateItem item;
+        item.Path = QString::fromUtf8(c.path);
+        item.FileName = QString::fromUtf8(c.fileName);
+        const std::optional<QString> destination = ItemDestination(item, res, root);
+        if (c.expected)
+            EXPECT_EQ(destination, std::optional<QString>(QString::fromUtf8(c.expected)))
+                << c.path << " " << c.fileName;
+        else
+            EXPECT_EQ(destination, std::nullopt) << c.path << " " << c.fileName;
+    }
 }
 
 TEST(UpdateCatalogue, EmptyOrFailedFetchesChangeNothing)
@@ -139,4 +232,19 @@ TEST(UpdateCatalogue, DestinationFoldersAndOutOfDateFiles)
     EXPECT_FALSE(IsOutOfDate(item, QStringLiteral("ZelResource\\"), gameRoot));
     item.Code = QStringLiteral("00000000000000000000000000000000");
     EXPECT_TRUE(IsOutOfDate(item, QStringLiteral("ZelResource\\"), gameRoot));
+
+    // A folder where the file belongs is no file.
+    QDir().mkpath(game.filePath(QStringLiteral("ZelResource/maps/folder")));
+    item.FileName = QStringLiteral("folder");
+    item.Code.clear();
+    EXPECT_TRUE(IsOutOfDate(item, QStringLiteral("ZelResource\\"), gameRoot));
+
+    // A destination outside the game folder is never looked at, even where a matching file lies.
+    writeFile(game.filePath(QStringLiteral("outside/secret")), "abc");
+    QDir().mkpath(game.filePath(QStringLiteral("game")));
+    TUpdateItem climbing;
+    climbing.Path = QStringLiteral("..\\outside");
+    climbing.FileName = QStringLiteral("secret");
+    climbing.Code = QStringLiteral("900150983cd24fb0d6963f7d28e17f72"); // MD5 of "abc", RFC 1321
+    EXPECT_TRUE(IsOutOfDate(climbing, QString(), game.filePath(QStringLiteral("game")) + u'/'));
 }
