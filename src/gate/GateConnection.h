@@ -78,6 +78,8 @@ public:
     static void ExtractFrame(const QByteArray &buffer, QByteArray &body, QByteArray &remainder);
     void HandleGateMessage(const QByteArray &body);
 
+    // Bytes held for frames (and a challenge) not yet complete.
+    qsizetype bufferedBytes() const { return FBufferStr.size() + m_challengeBuffer.size(); }
     TMessageCoder &coder() { return *m_coder; }
     const TServerConnectList &cache() const { return m_cache; }
 

@@ -150,8 +150,16 @@ TEST(GateConnection, HostileGatesStayBounded)
     Fixture f;
     f.gate.ReceiveData("#not a challenge that deciphers!");
     EXPECT_TRUE(f.gate.FNeedTokenID);
-    f.gate.ReceiveData(QByteArray(3 * GateConnection::kMaxBuffer, 'z'));
-    f.gate.FNeedTokenID = false;
+    // Megabytes before the challenge's end are dropped, and a challenge that follows is answered.
+    for (int i = 0; i < 3; ++i) {
+        f.gate.ReceiveData(QByteArray(GateConnection::kMaxBuffer, 'z'));
+        EXPECT_LE(f.gate.bufferedBytes(), GateConnection::kMaxBuffer) << i;
+    }
+    EXPECT_TRUE(f.gate.FNeedTokenID);
+    f.gate.ReceiveData(
+        EncodeGateChallenge(QStringLiteral("after the flood"), ChallengePassPhrases::From(f.deployment).a));
+    EXPECT_FALSE(f.gate.FNeedTokenID);
+    EXPECT_EQ(f.gate.bufferedBytes(), 0);
     f.gate.ReceiveData("#" + QByteArray(3 * GateConnection::kMaxBuffer, '\x01'));
     EXPECT_TRUE(f.gate.FBufferStr.isEmpty()) << "megabytes without a frame end are dropped";
     f.gate.ReceiveData(QByteArray("\xff\x00#\x80!", 5));
@@ -224,13 +232,27 @@ TEST(GateConnection, RefusedMaintenanceAndServerIds)
     f.gate.ConnectServer(&unusable);
     EXPECT_EQ(f.host.prints, QStringList{QStringLiteral("W:请选择服务器...")});
 
+    // A server id that is not a number counts as 0 on both paths, and the connection stands.
     QTcpServer listening;
     listening.listen(QHostAddress::LocalHost, 0);
-    TServerItem local = server(QStringLiteral("127.0.0.1"), listening.serverPort(), QString());
-    f.gate.ConnectCombo(&local);
-    EXPECT_EQ(f.globals.g_nServerId, 0) << "a server without a numeric id counts as 0";
-    waitUntil([&] { return f.gate.FConnected; });
-    EXPECT_TRUE(f.gate.FConnected) << "the connection stands";
+    for (const bool tree : {true, false}) {
+        for (const char *srvid : {"", "local", "12x"}) {
+            f.globals.g_nServerId = 55;
+            TServerItem local =
+                server(QStringLiteral("127.0.0.1"), listening.serverPort(), QString::fromLatin1(srvid));
+            if (tree)
+                f.gate.ConnectServer(&local);
+            else
+                f.gate.ConnectCombo(&local);
+            EXPECT_EQ(f.globals.g_nServerId, 0) << (tree ? "tree " : "combo ") << srvid;
+            waitUntil([&] { return f.gate.FConnected; });
+            EXPECT_TRUE(f.gate.FConnected) << (tree ? "tree " : "combo ") << srvid;
+            if (tree) {
+                EXPECT_EQ(f.globals.g_LinkServerNode.gSrvid, QString::fromLatin1(srvid));
+            }
+            f.gate.Close();
+        }
+    }
 }
 
 TEST(GateConnection, APickWhileTheMaintenanceTestWaitsReplacesIt)

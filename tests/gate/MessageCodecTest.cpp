@@ -87,3 +87,31 @@ TEST(MessageCodec, ChallengeExchange)
     EXPECT_FALSE(VerifyGateAnswer(answer, challenge, phrases.a));
     EXPECT_FALSE(VerifyGateAnswer("garbage", challenge, phrases.b));
 }
+
+TEST(MessageCodec, ChallengeAnswerKnownAnswers)
+{
+    // Both frames were made with Python (hashlib, and Blowfish from the cryptography package):
+    //   key(p)  = sha1(p.encode()).digest()            (pass phrases longer than 28 characters)
+    //   seal(p, iv, text) = six-bit text of base64(iv + Blowfish-CBC(key(p), iv, text))
+    //   challenge frame = "#" + seal(A, bytes 00..07, challenge) + "!"
+    //   digest  = md5(md5(challenge).hexdigest().upper().encode()).hexdigest().upper()
+    //   answer  = seal(B, bytes 08 07 .. 01, digest)
+    const ChallengePassPhrases phrases{QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"),
+                                       QStringLiteral("7C9E6679-7425-40DE-944B-E07FC1F90AE7")};
+    const QString challenge = QStringLiteral("d2f0c3a4e5b6478899aabbccddeeff00");
+    const QByteArray challengeFrame =
+        "#OSDDOyD[SSXAX~TUSzezWhKpORXCLxTwbEHFMTXQKizROk]yIynYW[DvblTgSETwQha]bhf[NRy=!";
+    const QString digest = QStringLiteral("5BF894FACCCDDC004D347F5492487D86");
+    const QByteArray answerFromOutside =
+        "OyDhPyHPSSP>XyauXFbQLEXUYC&YWxf~LUzITwq&TEfRSiCxRArwLynVKiiuYjfiKEK&RB>[NRy=";
+
+    // The launcher's answer carries a fresh IV, so only what it deciphers to can be pinned
+    // (the codec itself is pinned by its own vectors).
+    const QByteArray answer = AnswerGateChallenge(challengeFrame, phrases);
+    EXPECT_EQ(QByteArray::fromBase64(SixBitDecode(answer)).size(), 8 + digest.size());
+    EXPECT_EQ(CryptoPack(phrases.b).decipherString(SixBitDecodeText(answer)), digest);
+
+    EXPECT_TRUE(VerifyGateAnswer(answerFromOutside, challenge, phrases.b));
+    EXPECT_FALSE(
+        VerifyGateAnswer(answerFromOutside, QStringLiteral("d2f0c3a4e5b6478899aabbccddeeff01"), phrases.b));
+}
