@@ -7,8 +7,9 @@
 
 namespace zel {
 
-// EAX, EBX, ECX, EDX of CPUID function 1, taken on the first logical processor so that the
-// APIC id in EBX is the same on every call.
+// EAX, EBX, ECX, EDX of CPUID function 1, taken on the lowest processor the system lets this
+// process use, so that the APIC id in EBX is the same on every call from any thread. The
+// calling thread's processor mask is the same afterwards.
 std::array<quint32, 4> ProcessorSignature();
 
 // The hardware address of the first network adapter (lowest index, loopback excluded);

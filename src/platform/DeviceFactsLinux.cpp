@@ -11,17 +11,31 @@
 
 namespace zel {
 
+namespace {
+
+// The lowest processor the system lets this thread run on, whatever mask the caller had: the
+// thread's own mask may be narrower than the process's, and processor 0 may be outside the
+// set a container grants.
+bool pinToLowestUsableProcessor()
+{
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::array<quint32, 4> ProcessorSignature()
 {
     // Only this thread moves, and only for the instruction: the rest of the launcher keeps
     // every processor.
     cpu_set_t previous;
-    const bool pinned = sched_getaffinity(0, sizeof previous, &previous) == 0 && [] {
-        cpu_set_t first;
-        CPU_ZERO(&first);
-        CPU_SET(0, &first);
-        return sched_setaffinity(0, sizeof first, &first) == 0;
-    }();
+    const bool pinned = sched_getaffinity(0, sizeof previous, &previous) == 0 && pinToLowestUsableProcessor();
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     __get_cpuid(1, &eax, &ebx, &ecx, &edx);
     if (pinned)

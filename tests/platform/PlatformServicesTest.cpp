@@ -1,4 +1,5 @@
 #include "platform/Desktop.h"
+#include "platform/DeviceFacts.h"
 #include "platform/HostName.h"
 #include "platform/Registry.h"
 
@@ -10,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <thread>
 
 using namespace zel;
 
@@ -75,4 +80,49 @@ TEST(PlatformServices, HostNamesResolveToTheirLastAddress)
     EXPECT_EQ(ResolveHostName(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(ResolveHostName(QStringLiteral("no-such-host.invalid")), QString());
     EXPECT_EQ(ResolveHostName(QString()), QString());
+}
+
+namespace {
+
+struct Pinned {
+    std::array<quint32, 4> signature{};
+    bool maskKept = false;
+};
+
+// ProcessorSignature called from a thread pinned to one processor.
+Pinned signatureFrom(int cpu)
+{
+    Pinned result;
+    std::thread([&] {
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(cpu, &only);
+        if (sched_setaffinity(0, sizeof only, &only) != 0)
+            return;
+        result.signature = ProcessorSignature();
+        cpu_set_t after;
+        result.maskKept = sched_getaffinity(0, sizeof after, &after) == 0 && CPU_EQUAL(&after, &only);
+    }).join();
+    return result;
+}
+
+} // namespace
+
+TEST(PlatformServices, ProcessorSignatureDoesNotDependOnTheCallersProcessor)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    if (cpus.size() < 2)
+        GTEST_SKIP() << "needs two processors";
+
+    const Pinned last = signatureFrom(cpus.back());
+    const Pinned first = signatureFrom(cpus.front());
+    EXPECT_TRUE(last.maskKept);
+    EXPECT_TRUE(first.maskKept);
+    // EBX bits 24-31 hold the APIC id of the processor the instruction ran on.
+    EXPECT_EQ(last.signature, first.signature);
 }
