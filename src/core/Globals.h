@@ -28,6 +28,7 @@ struct Globals {
     int g_nServerId = 0;
     int g_nResolution = 8;
     QString g_sResolution;
+    int g_nXnTask = 0; // the chosen download speed
     bool g_bFullScreen = false;
     bool g_bVBlank = true;
 

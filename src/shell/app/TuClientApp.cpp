@@ -1,0 +1,278 @@
+#include "shell/app/TuClientApp.h"
+
+#include "core/Log.h"
+#include "shell/DataFile.h"
+#include "shell/Settings.h"
+#include "shell/app/MainWindow.h"
+#include "shell/app/MessagePresenter.h"
+#include "shell/ui/SkinBuilder.h"
+#include "shell/ui/controls/TuCombobox.h"
+#include "shell/ui/controls/TuEdit.h"
+#include "shell/ui/controls/TuImageButton.h"
+#include "shell/ui/controls/TuPhoneBtn.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace zel {
+
+TuClientApp::TuClientApp(Globals &globals, const Deployment &deployment, MessagePresenter &messages,
+                         const QString &dataFilePath, Bounds bounds)
+    : m_globals(globals),
+      m_deployment(deployment),
+      m_messages(messages),
+      m_dataFilePath(dataFilePath),
+      FServerInfo(deployment),
+      m_serverView(globals, FServerInfo, *this)
+{
+    m_globals.g_LinkServerNode = TLinkServerNode{};
+    m_globals.g_LinkServerNode.comBoxInfo = -1;
+    FboPhoneLogin = false;
+    zel::ReadSettings(m_globals, nullptr);
+    TExeInfo info;
+    if (DataFile(m_dataFilePath).LoadExeInfo(info, QCoreApplication::applicationFilePath()))
+        m_globals.g_ExeInfo = info;
+    m_globals.g_nServerId = 0;
+    FAtCheckVer = true;
+
+    FTimer.setInterval(10);
+    FTimer.setSingleShot(true);
+    connect(&FTimer, &QTimer::timeout, this, &TuClientApp::startupTick);
+    FMiniTimer.setInterval(1000);
+    connect(&FMiniTimer, &QTimer::timeout, this, &TuClientApp::miniTick);
+    FconnectNodeTimer.setInterval(100);
+    FconnectNodeTimer.setSingleShot(true);
+    connect(&FconnectNodeTimer, &QTimer::timeout, &m_serverView, &ServerView::DeferredConnect);
+
+    FClientSocket = std::make_unique<GateConnection>(m_globals, FServerInfo.Whitelist, *this, m_deployment,
+                                                     bounds.gateConnectMs);
+    m_retrieval = std::make_unique<CatalogueRetrieval>(FServerInfo, m_globals, *this, bounds.catalogue);
+}
+
+TuClientApp::~TuClientApp()
+{
+    WriteSettings(m_globals);
+    FClientSocket.reset();
+    FTimer.stop();
+    FMiniTimer.stop();
+}
+
+void TuClientApp::Open(TMainForm *mainForm)
+{
+    FMainForm = mainForm;
+    m_serverView.setComponents(mainForm->components());
+    m_statusLine.setComponents(mainForm->components());
+    FTimer.start();
+    if (EditID && !m_globals.g_sDefaultAccount.isEmpty()) {
+        EditID->SetHelpText(QString());
+        EditID->setText(m_globals.g_sDefaultAccount);
+    }
+}
+
+// Until the whole start-up sequence lands, the window reads the settings, fills its lists and
+// fetches the catalogue, so servers appear and a pick reaches a gate.
+void TuClientApp::startupTick()
+{
+    FTimer.stop();
+    zel::ReadSettings(m_globals, nullptr);
+    m_serverView.FillResolutionList();
+    m_serverView.FillSpeedList();
+    const bool loaded = m_retrieval->CheckServerInfo();
+    if (loaded && FServerInfo.SysFileCount() == 0 && FServerInfo.BgFileCount() == 0)
+        m_globals.g_bFilesReady = true;
+    FAtCheckVer = false;
+    if (loaded)
+        m_serverView.SelectRememberedNode();
+    Q_EMIT startupFinished(loaded);
+}
+
+quint32 TuClientApp::TickCount()
+{
+    return quint32(QDeadlineTimer::current().deadline());
+}
+
+void TuClientApp::startSmsCountdown()
+{
+    PhoneTickCount = TickCount() + 60000;
+    FMiniTimer.start();
+}
+
+void TuClientApp::miniTick()
+{
+    const quint32 now = TickCount();
+    if (PhoneBtn)
+        PhoneBtn->setText(QString::number((PhoneTickCount - now) / 1000) + QStringLiteral("秒后"));
+    if (now > PhoneTickCount) {
+        FMiniTimer.stop();
+        if (PhoneBtn) {
+            PhoneBtn->setEnabled(true);
+            PhoneBtn->setText(SkinHint(PhoneBtn));
+        }
+    }
+}
+
+void TuClientApp::StartGame()
+{
+    WriteLog(QStringLiteral("StartGame: the account login is not available in this build"));
+}
+
+void TuClientApp::CloseLauncher()
+{
+    if (!m_messages.ask(m_globals.g_sAppTitle, QStringLiteral("关闭登陆器的同时客户端也将会被关闭，确定关闭吗？")))
+        return;
+    if (FClientSocket->FConnected)
+        FClientSocket->Close();
+    QCoreApplication::quit();
+}
+
+void TuClientApp::accountPage(const char *what, bool withPromoter)
+{
+    const QString verify = FServerInfo.Modinfo.verifyUrl();
+    if (verify.isEmpty()) {
+        WriteLog(QStringLiteral("%1: no verification address").arg(QLatin1String(what)));
+        return;
+    }
+    const TExeInfo &info = m_globals.g_ExeInfo;
+    QString address = verify + QStringLiteral("?gameid=") + info.sGameId + QStringLiteral("&appid=") +
+                      QString::number(info.appid);
+    if (withPromoter && info.Promoter > 0)
+        address += QStringLiteral("&promote_id=") + QString::number(info.Promoter);
+    OpenURL(address);
+}
+
+void TuClientApp::ShowRegister() { accountPage("ShowRegister", true); }
+void TuClientApp::ShowChangePassword() { accountPage("ShowChangePassword", false); }
+void TuClientApp::ShowGetBackPassword() { accountPage("ShowGetBackPassword", false); }
+
+void TuClientApp::OpenURL(const QString &address)
+{
+    WriteLog(QStringLiteral("OpenURL %1").arg(address));
+    m_urlOpener(QUrl::fromUserInput(address));
+}
+
+void TuClientApp::ShowGameSetting()
+{
+    WriteLog(QStringLiteral("ShowGameSetting: the game settings dialog is not available in this build"));
+}
+
+void TuClientApp::RepairClient()
+{
+    WriteLog(QStringLiteral("RepairClient: the client repair is not available in this build"));
+}
+
+void TuClientApp::ToggleResolutionList()
+{
+    if (!ResolutionCombobox)
+        return;
+    if (ResolutionCombobox->view()->isVisible())
+        ResolutionCombobox->hidePopup();
+    else
+        ResolutionCombobox->showPopup();
+}
+
+void TuClientApp::ShowPhoneRegister()
+{
+    WriteLog(QStringLiteral("ShowPhoneRegister: phone registration is not available in this build"));
+}
+
+void TuClientApp::Print(TMessageType type, const QString &message)
+{
+    m_statusLine.Print(type, message);
+}
+
+void TuClientApp::PrintEx(const TUpdateItem &, const QString &message)
+{
+    Print(mtNormal, message);
+}
+
+TExeInfo TuClientApp::ReadRecord()
+{
+    TExeInfo info;
+    if (!DataFile(m_dataFilePath).ReadRecord(info))
+        return m_globals.g_ExeInfo;
+    return info;
+}
+
+void TuClientApp::CreateGameSdk(int appid, const QString &appKey, int gameId, int promoter)
+{
+    g_GameSdk = std::make_unique<TZelGameSdk>(appid, appKey, gameId, promoter, m_deployment);
+}
+
+QString TuClientApp::PublicIp()
+{
+    return g_GameSdk ? g_GameSdk->GetIp() : QString();
+}
+
+void TuClientApp::ReadSettings()
+{
+    zel::ReadSettings(m_globals, nullptr);
+}
+
+void TuClientApp::FillView()
+{
+    m_serverView.FillServerView();
+}
+
+void TuClientApp::ArmConnectTimer()
+{
+    FconnectNodeTimer.start();
+}
+
+template <typename T> void TuClientApp::eachControl(const std::function<void(T *)> &f)
+{
+    if (!FMainForm)
+        return;
+    for (QWidget *w : FMainForm->components())
+        if (auto *control = qobject_cast<T *>(w))
+            f(control);
+}
+
+void TuClientApp::EnableActionButtons()
+{
+    eachControl<QWidget>([](QWidget *w) {
+        if (qobject_cast<TuStartBtton *>(w) || qobject_cast<TuGetBackPassButton *>(w) ||
+            qobject_cast<TuRegisterButton *>(w) || qobject_cast<TuChangePassButton *>(w))
+            w->setEnabled(true);
+    });
+}
+
+void TuClientApp::ShowMessage(const QString &caption, const QString &text, bool errorIcon)
+{
+    m_messages.inform(caption, text, errorIcon);
+}
+
+// The account forms the gate refers to are not part of this launcher; their replies only show
+// their message.
+void TuClientApp::CloseForm(GateForm) {}
+void TuClientApp::EnableFormSubmit(GateForm) {}
+
+void TuClientApp::ConnectServer(TServerItem *item)
+{
+    if (item != nullptr) {
+        FClientSocket->ConnectServer(item);
+        return;
+    }
+    // A group node: the tree path with nothing to connect to.
+    WriteLog(QStringLiteral("TreeMouseDown 2 "));
+    EnableActionButtons();
+    WriteLog(QStringLiteral("TreeMouseDown 3 "));
+    WriteLog(QStringLiteral("TreeMouseDown 4 "));
+    Print(mtWaringin, QStringLiteral("请选择服务器..."));
+}
+
+void TuClientApp::ConnectCombo(TServerItem *item)
+{
+    FClientSocket->ConnectCombo(item);
+}
+
+void TuClientApp::CentreOverMainForm(QWidget *dialog) const
+{
+    if (!FMainForm || !dialog)
+        return;
+    const QRect main = FMainForm->frameGeometry();
+    dialog->move(main.left() + (main.width() - dialog->width()) / 2,
+                 main.top() + (main.height() - dialog->height()) / 2);
+}
+
+} // namespace zel

@@ -1,0 +1,90 @@
+#include "core/Deployment.h"
+#include "core/Log.h"
+#include "core/ZelError.h"
+#include "shell/DataFile.h"
+#include "shell/SingleInstance.h"
+#include "shell/app/MainWindow.h"
+#include "shell/app/MessagePresenter.h"
+#include "shell/app/SplashWindow.h"
+#include "shell/app/TuClientApp.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace zel;
+
+namespace {
+
+int refuse(const QString &text)
+{
+    WriteLog(text);
+    QMessageBox::critical(nullptr, QStringLiteral("ZelLogin"), text);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    AttachLogSinkFromEnvironment();
+    WriteLog(QStringLiteral("程序启动 %1")
+                 .arg(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
+
+    const QString exePath = QCoreApplication::applicationFilePath();
+    const QString exeDir = QFileInfo(exePath).absolutePath() + QLatin1Char('/');
+    const QString dataFilePath = DataFileName(exePath);
+
+    Deployment deployment;
+    try {
+        deployment = Deployment::Load();
+    } catch (const ZelError &e) {
+        return refuse(e.message());
+    }
+
+    Globals globals;
+    TExeInfo record;
+    QString error;
+    if (!DataFile(dataFilePath).ReadRecord(record, &error))
+        return refuse(QStringLiteral("无法读取登陆器数据文件 %1: %2").arg(dataFilePath, error));
+    globals.g_sAppTitle = record.sTitle;
+    QGuiApplication::setApplicationDisplayName(globals.g_sAppTitle);
+    globals.g_sMutexName = QStringLiteral("_Zel_LOGIN_%1").arg(globals.g_sAppTitle);
+
+    SingleInstance instance(globals.g_sMutexName);
+    if (!instance.acquire())
+        return 0;
+
+    WidgetMessagePresenter messages;
+    TuClientApp controller(globals, deployment, messages, dataFilePath, TuClientApp::Bounds{});
+
+    if (QDir::currentPath() + QLatin1Char('/') != exeDir)
+        QDir::setCurrent(exeDir);
+
+    TSplashForm_Login_ZelK9 splash(globals.g_sAppTitle);
+    auto *mainForm = new TMainForm(globals, &controller, &splash, &splash);
+    messages.setParentWindow(mainForm);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &splash,
+                     &TSplashForm_Login_ZelK9::bringForward);
+    // Shown once the window is up, so a damaged skin still leaves a window behind the message.
+    QObject::connect(
+        mainForm, &TMainForm::skinDamaged, &splash,
+        [&](const QString &message) { messages.inform(globals.g_sAppTitle, message, true); },
+        Qt::QueuedConnection);
+
+    globals.uHomePath = exeDir;
+    globals.sLauncherDir = exeDir;
+    try {
+        DataFile dataFile(dataFilePath);
+        mainForm->LoadFromSkinData(dataFile);
+    } catch (const ZelError &e) {
+        return refuse(e.message());
+    }
+    controller.Open(mainForm);
+    splash.show();
+    return application.exec();
+}
