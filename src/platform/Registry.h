@@ -11,6 +11,7 @@ namespace zel {
 // without regard to case.
 class Registry {
 public:
+    // nullopt when the key cannot be opened; an empty text when the key has no such value.
     static std::optional<QString> read(const QString &key, const QString &name);
     // False when the value could not be stored.
     static bool write(const QString &key, const QString &name, const QString &value);

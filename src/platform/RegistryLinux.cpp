@@ -25,11 +25,15 @@ QString settingsKey(const QString &key, const QString &name)
 
 std::optional<QString> Registry::read(const QString &key, const QString &name)
 {
-    const QSettings store(storePath(), QSettings::IniFormat);
-    const QVariant value = store.value(settingsKey(key, name));
-    if (!value.isValid())
+    const QFileInfo file(storePath());
+    // Every key opens while the store can be read, or made where it is missing.
+    const bool opens = file.exists() ? file.isFile() && file.isReadable() : QDir().mkpath(file.absolutePath());
+    if (!opens)
         return std::nullopt;
-    return value.toString();
+    const QSettings store(file.filePath(), QSettings::IniFormat);
+    if (store.status() != QSettings::NoError)
+        return std::nullopt;
+    return store.value(settingsKey(key, name)).toString();
 }
 
 bool Registry::write(const QString &key, const QString &name, const QString &value)

@@ -48,14 +48,17 @@ void ListFiles(QStringList &list, const QString &mask)
 
 bool ReadRegValue(int kind, const QString &key, const QString &name, QString &value)
 {
+    bool read = true;
     if (const auto stored = Registry::read(key, name)) {
-        if (kind == 2)
-            value = QString::number(StrToInt(*stored).value_or(0));
-        else
+        if (kind != 2 || stored->isEmpty())
             value = stored->trimmed();
+        else if (const auto number = StrToInt(*stored))
+            value = QString::number(*number);
+        else
+            read = false;
     }
     WriteLog(QStringLiteral("读取注册表路径 %1 %2 (%3)").arg(key, name, value));
-    return !value.isEmpty();
+    return read && !value.isEmpty();
 }
 
 bool WriteRegValue(int kind, const QString &key, const QString &name, const QString &value)

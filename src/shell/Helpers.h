@@ -15,7 +15,8 @@ void ListFiles(QStringList &list, const QString &mask);
 
 // The machine-wide store with the launcher's log lines. Kind 1 is a text (read values are
 // trimmed), kind 2 an integer kept as decimal text. Read returns whether the value ended
-// non-empty and leaves value alone when the key has no such value.
+// non-empty: a missing value reads as empty, a key that cannot be opened leaves value alone,
+// and a kind 2 value that is not a number leaves it alone and fails the read.
 bool ReadRegValue(int kind, const QString &key, const QString &name, QString &value);
 bool WriteRegValue(int kind, const QString &key, const QString &name, const QString &value);
 

@@ -40,8 +40,8 @@ private:
 TEST(PlatformServices, RegistryKeepsValuesUnderCaseInsensitiveKeys)
 {
     TemporaryHome home;
-    EXPECT_FALSE(
-        Registry::read(QStringLiteral("\\SOFTWARE\\QarixClient"), QStringLiteral("ExePath")).has_value());
+    EXPECT_EQ(Registry::read(QStringLiteral("\\SOFTWARE\\QarixClient"), QStringLiteral("ExePath")), QString())
+        << "a missing value under a key that opens";
     ASSERT_TRUE(Registry::write(QStringLiteral("\\SOFTWARE\\QarixClient"), QStringLiteral("ExePath"),
                                 QStringLiteral("/games/热血/")));
     EXPECT_EQ(Registry::read(QStringLiteral("\\software\\qarixclient"), QStringLiteral("exepath")),

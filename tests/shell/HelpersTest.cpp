@@ -91,8 +91,8 @@ TEST(Helpers, RegistryValuesWithTheirLogLines)
 
     const QString key = QStringLiteral("\\SOFTWARE\\QarixClient");
     QString value = QStringLiteral("untouched");
-    EXPECT_TRUE(ReadRegValue(1, key, QStringLiteral("ExePath"), value));
-    EXPECT_EQ(value, QStringLiteral("untouched"));
+    EXPECT_FALSE(ReadRegValue(1, key, QStringLiteral("ExePath"), value)) << "no such value yet";
+    EXPECT_EQ(value, QString());
     EXPECT_TRUE(WriteRegValue(1, key, QStringLiteral("ExePath"), QStringLiteral("  /games/zel/  ")));
     QString path;
     EXPECT_TRUE(ReadRegValue(1, key, QStringLiteral("ExePath"), path));
@@ -101,11 +101,29 @@ TEST(Helpers, RegistryValuesWithTheirLogLines)
     QString count;
     EXPECT_TRUE(ReadRegValue(2, key, QStringLiteral("count"), count));
     EXPECT_EQ(count, QStringLiteral("12"));
+    // Another program may have left text where a number belongs.
+    EXPECT_TRUE(WriteRegValue(1, key, QStringLiteral("Count"), QStringLiteral("12abc")));
+    count = QStringLiteral("7");
+    EXPECT_FALSE(ReadRegValue(2, key, QStringLiteral("Count"), count));
+    EXPECT_EQ(count, QStringLiteral("7"));
+    QString missing = QStringLiteral("7");
+    EXPECT_FALSE(ReadRegValue(2, key, QStringLiteral("Other"), missing));
+    EXPECT_EQ(missing, QString());
+
+    // A store that cannot be opened leaves the value as it was.
+    QTemporaryDir blocked;
+    QFile notAFolder(blocked.filePath(QStringLiteral("ZelLogin")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    qputenv("XDG_CONFIG_HOME", blocked.path().toUtf8());
+    QString kept = QStringLiteral("kept");
+    EXPECT_TRUE(ReadRegValue(1, key, QStringLiteral("ExePath"), kept));
+    EXPECT_EQ(kept, QStringLiteral("kept"));
     SetLogSink(nullptr);
     qunsetenv("XDG_CONFIG_HOME");
 
     EXPECT_EQ(sink->lines.value(0),
-              QStringLiteral("读取注册表路径 \\SOFTWARE\\QarixClient ExePath (untouched)"));
+              QStringLiteral("读取注册表路径 \\SOFTWARE\\QarixClient ExePath ()"));
     EXPECT_EQ(sink->lines.value(1),
               QStringLiteral("写入注册表路径 \\SOFTWARE\\QarixClient ExePath (  /games/zel/  )"));
     EXPECT_EQ(sink->lines.value(2),
