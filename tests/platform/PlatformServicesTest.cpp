@@ -74,6 +74,35 @@ TEST(PlatformServices, DesktopShortcutIsWrittenOnce)
     EXPECT_EQ(file.readAll(), QByteArray("player edited"));
 }
 
+TEST(PlatformServices, DesktopEntryQuotesTargetAndTitle)
+{
+    TemporaryHome home;
+    // A publisher's title with a line break must stay one value, not become a key of its own.
+    const QString title = QStringLiteral("热血\\传奇\nExec=evil");
+    ASSERT_TRUE(CreateDesktopShortcut(QStringLiteral("/games/100% \"Zel\" $HOME `x`/ZelLogin"), title));
+    QFile file(QDir(GetShellFolder(QStringLiteral("Desktop"))).filePath(title + QStringLiteral(".desktop")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Read back with GLib (g_key_file_get_string on each key, then g_shell_parse_argv of Exec
+    // with "%%" turned into "%", through Python's ctypes), this text gives Name = the title
+    // unchanged, the seven keys below and no other, and Exec = the one argument
+    // /games/100% "Zel" $HOME `x`/ZelLogin.
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral(R"([Desktop Entry]
+Type=Application
+Name=热血\\传奇\nExec=evil
+Comment=热血\\传奇\nExec=evil
+Exec="/games/100%% \\"Zel\\" \\$HOME \\`x\\`/ZelLogin"
+Path=/games/100% "Zel" $HOME `x`
+Icon=/games/100% "Zel" $HOME `x`/ZelLogin
+Terminal=false
+)"));
+
+    // A title is a file name on the desktop, never a path out of it.
+    ASSERT_TRUE(CreateDesktopShortcut(QStringLiteral("/games/ZelLogin"), QStringLiteral("../escaped")));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/escaped.desktop")));
+    EXPECT_TRUE(QFileInfo::exists(
+        QDir(GetShellFolder(QStringLiteral("Desktop"))).filePath(QStringLiteral(".._escaped.desktop"))));
+}
+
 TEST(PlatformServices, HostNamesResolveToTheirLastAddress)
 {
     EXPECT_EQ(ResolveHostName(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
