@@ -55,7 +55,7 @@ void ReadSettings(Globals &globals, RememberedAccounts *accounts)
         const auto id = StrToInt(remembered);
         if (!id) {
             // Ends the read like a failed conversion: the accounts list stays as it was.
-            WriteLog(QStringLiteral("读取配置文件失败 %1 (server id '%2')").arg(path, remembered));
+            WriteLog(QStringLiteral("remembered server id '%1' is not a number").arg(remembered));
             return;
         }
         globals.g_nServerId = *id;
