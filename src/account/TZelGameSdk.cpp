@@ -23,6 +23,14 @@ struct TZelGameSdk::Member {
 
 namespace {
 
+// The network gave up (or was stopped) before the answer was whole. The codes from 201 up
+// describe an HTTP status, whose body is an answer like any other.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+           || error == QNetworkReply::ProtocolFailure;
+}
+
 QString joinUrl(QString base, const char *path)
 {
     while (base.endsWith(u'/'))
@@ -130,7 +138,7 @@ QString TZelGameSdk::User_Identification(const QString &sName, const QString &sI
 }
 
 QByteArray TZelGameSdk::runBlocking(QNetworkRequest &request, const QByteArray *postBody, int totalMs,
-                                    bool *answered)
+                                    int *status)
 {
     QNetworkReply *reply = postBody ? m_Http->post(request, *postBody) : m_Http->get(request);
     QEventLoop loop;
@@ -141,9 +149,16 @@ QByteArray TZelGameSdk::runBlocking(QNetworkRequest &request, const QByteArray *
     deadline.start(totalMs);
     if (!reply->isFinished())
         loop.exec();
-    *answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-                && reply->error() != QNetworkReply::OperationCanceledError;
-    const QByteArray body = *answered ? reply->readAll() : QByteArray();
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QByteArray body = reply->readAll();
+    // When an error status and a dropped connection come together the reply reports either, so
+    // the length the server announced decides as well.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool whole = !isTransportError(reply->error())
+                       && (!announced.isValid() || announced.toLongLong() == body.size());
+    *status = code.isValid() && whole ? code.toInt() : 0;
+    if (*status == 0)
+        body.clear();
     reply->deleteLater();
     return body;
 }
@@ -159,9 +174,9 @@ QString TZelGameSdk::HttpPostJson(const QString &address, const QByteArray &body
     // the phases' bounds.
     request.setTransferTimeout(std::max(m_timeouts.connectMs, m_timeouts.receiveMs));
     const int total = m_timeouts.resolveMs + m_timeouts.connectMs + m_timeouts.sendMs + m_timeouts.receiveMs;
-    bool answered = false;
-    const QByteArray answer = runBlocking(request, &body, total, &answered);
-    return answered ? QString::fromUtf8(answer) : QString();
+    int status = 0;
+    const QByteArray answer = runBlocking(request, &body, total, &status);
+    return status != 0 ? QString::fromUtf8(answer) : QString();
 }
 
 QString TZelGameSdk::GetIp()
@@ -170,11 +185,12 @@ QString TZelGameSdk::GetIp()
         return m_sIP;
     QNetworkRequest request{QUrl(joinUrl(m_deployment.ipEcho, "/static/customercare/yourIP.asp"))};
     request.setTransferTimeout(m_timeouts.ipEchoMs);
-    bool answered = false;
-    const QString page = QString::fromUtf8(runBlocking(request, nullptr, 2 * m_timeouts.ipEchoMs, &answered));
+    int status = 0;
+    const QString page = QString::fromUtf8(runBlocking(request, nullptr, 2 * m_timeouts.ipEchoMs, &status));
     const qsizetype open = page.indexOf(QStringLiteral("<h2>"));
     const qsizetype close = page.indexOf(QStringLiteral("</h2>"));
-    if (answered && open >= 0 && close > open)
+    // An error page has headings too.
+    if (status >= 200 && status < 300 && open >= 0 && close > open)
         m_sIP = page.mid(open + 4, close - open - 4).trimmed();
     return m_sIP;
 }

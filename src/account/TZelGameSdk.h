@@ -31,14 +31,16 @@ public:
                 const Deployment &deployment);
     ~TZelGameSdk();
 
-    // Each returns the answer's body whatever its HTTP status, or empty text when no answer came.
+    // Each returns the answer's body whatever its HTTP status, or empty text when no whole answer
+    // came.
     QString User_login(const QString &sUserName, const QString &sPassWord, const QString &sDevice_id);
     QString User_sendsms(const QString &sPhone);
     QString User_PhoneReg(const QString &sPhone, int nCode, const QString &sQuestion, const QString &sAnsWer);
     QString User_PhoneLogin(const QString &sPhone, int nCode);
     QString User_Identification(const QString &sName, const QString &sIdCard, const QString &X_Token);
 
-    // This machine's public address as the IP-echo page shows it; cached after the first success.
+    // This machine's public address as a whole 2xx IP-echo page shows it; cached after the first
+    // success.
     QString GetIp();
 
     // "name=value&..." over the members sorted by name without regard to case.
@@ -56,7 +58,8 @@ private:
     struct Member;
     QString request(const char *path, const QList<Member> &members, const QString &token = {});
     QString HttpPostJson(const QString &address, const QByteArray &body, const QString &token);
-    QByteArray runBlocking(QNetworkRequest &request, const QByteArray *postBody, int totalMs, bool *answered);
+    // The body of a whole answer with its HTTP status in status; status 0 when none came whole.
+    QByteArray runBlocking(QNetworkRequest &request, const QByteArray *postBody, int totalMs, int *status);
 
     Deployment m_deployment;
     Timeouts m_timeouts;

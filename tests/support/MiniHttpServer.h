@@ -23,8 +23,13 @@ struct ScriptedResponse {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers = {};
     bool silent = false; // accept, read, never answer
+    qsizetype cutAfter = -1; // announce the whole body, send only this many bytes of it, close
 
     static ScriptedResponse silence() { return {200, {}, {}, true}; }
+    static ScriptedResponse cut(int status, const QByteArray &body, qsizetype after)
+    {
+        return {status, body, {}, false, after};
+    }
 };
 
 class MiniHttpServer : public QObject {
@@ -42,6 +47,8 @@ public:
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     void respond(const ScriptedResponse &response) { m_script.append(response); }
+    // The answer to every request once the script has run out.
+    void respondToTheRest(const ScriptedResponse &response) { m_rest = response; }
     const QList<RecordedRequest> &requests() const { return m_requests; }
 
 private:
@@ -69,7 +76,7 @@ private:
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.clear();
         m_requests.append(request);
-        const ScriptedResponse response = m_script.isEmpty() ? ScriptedResponse{} : m_script.takeFirst();
+        const ScriptedResponse response = m_script.isEmpty() ? m_rest : m_script.takeFirst();
         if (response.silent)
             return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
@@ -77,13 +84,14 @@ private:
             out += name + ": " + value + "\r\n";
         out +=
             "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-        out += response.body;
+        out += response.cutAfter < 0 ? response.body : response.body.left(response.cutAfter);
         socket->write(out);
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     QList<ScriptedResponse> m_script;
+    ScriptedResponse m_rest;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
