@@ -3,7 +3,6 @@
 #include "core/Log.h"
 #include "core/ZelError.h"
 #include "launch/Xxtea.h"
-#include "platform/AnsiCodec.h"
 #include "platform/NativePath.h"
 
 #include <QFile>
@@ -13,6 +12,30 @@
 #include <nlohmann/json.hpp>
 
 namespace zel {
+
+namespace {
+
+const QString kMask = QStringLiteral("***");
+
+bool isSecretMember(const std::string &name)
+{
+    return name == "appkey" || name == "token";
+}
+
+// The content as a log line may show it: the secret members' values masked. Content that is not
+// a JSON object could hold anything, so none of it is shown.
+QString loggableContent(const QString &content)
+{
+    auto object = nlohmann::ordered_json::parse(content.toStdString(), nullptr, false);
+    if (!object.is_object())
+        return kMask;
+    for (auto &[name, value] : object.items())
+        if (isSecretMember(name))
+            value = kMask.toStdString();
+    return QString::fromStdString(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+} // namespace
 
 QString EnvironmentResolution(const QString &resolution)
 {
@@ -52,14 +75,16 @@ QByteArray GameEnvironmentJson(const GameEnvironment &env)
 void WriteEncryptedFile(const QString &fileName, const QString &content)
 {
     WriteLog(QStringLiteral("写入文件 ") + fileName);
-    WriteLog(QStringLiteral("原始内容 ") + content);
+    const QString loggable = loggableContent(content);
+    WriteLog(QStringLiteral("原始内容 ") + loggable);
     const QByteArray utf8 = content.toUtf8();
-    WriteLog(QStringLiteral("UTF8Encode(%1)  %2").arg(utf8.size()).arg(QString::fromUtf8(utf8)));
+    WriteLog(QStringLiteral("UTF8Encode(%1)  %2").arg(utf8.size()).arg(loggable));
     WriteLog(QStringLiteral("Key(%1)   %2").arg(qstrlen(kEnvKey)).arg(QLatin1String(kEnvKey)));
     const QByteArray cipher = XxteaEncrypt(utf8, QByteArrayView(kEnvKey));
     WriteLog(QStringLiteral("Encrypt(%1)").arg(cipher.size() - 1));
     const QByteArray output = QByteArray(kEnvHeader) + cipher;
-    WriteLog(QStringLiteral("写入内容 ") + AnsiCodec::toUnicode(output));
+    // The key is in every copy of the launcher, so the cipher text is as secret as the token.
+    WriteLog(QStringLiteral("写入内容 ") + QLatin1String(kEnvHeader) + kMask);
     // A new file replaces the old one whole, so a longer previous file leaves nothing behind.
     QSaveFile file(ToNativePath(fileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit())
@@ -102,8 +127,9 @@ void WriteGameEnv(const QString &fenPath, const GameEnvironment &env)
     const auto object = nlohmann::json::parse(json.toStdString());
     for (const char *key : {"appid", "promoteid", "resolution", "gameid", "serverId", "modlist", "appkey"}) {
         const auto &value = object[key];
-        const QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                               : QString::fromStdString(value.dump());
+        const QString text = isSecretMember(key) ? kMask
+                             : value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                                 : QString::fromStdString(value.dump());
         WriteLog(QStringLiteral(" %1 %2").arg(QString::fromLatin1(key).toLower(), text));
     }
     WriteEncryptedFile(path, QString::fromUtf8(json));

@@ -1,4 +1,5 @@
 #include "launch/GameEnvironment.h"
+#include "core/Log.h"
 #include "core/ZelError.h"
 #include "launch/Xxtea.h"
 
@@ -35,6 +36,20 @@ TEST(Xxtea, KnownAnswerAndRoundTrips)
     }
     EXPECT_TRUE(XxteaEncrypt(QByteArray(), "k").isEmpty());
     EXPECT_FALSE(XxteaDecrypt(XxteaEncrypt("abcdefgh", "k"), "other key").has_value());
+}
+
+TEST(Xxtea, EnvironmentFileOfAShortTextByteForByte)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("env.json"));
+    WriteEncryptedFile(path, QStringLiteral("[1,2]"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Computed with a dozen lines of Python outside this code base: the corrected Block TEA as
+    // published (checked against the all-zero vector above) over the words of "[1,2]" followed
+    // by three zero bytes and the length word 5, key "mT3qW8zKe2" plus six zero bytes, words
+    // little-endian, after the header "Vb7Hn2Rd".
+    EXPECT_EQ(file.readAll().toHex(), QByteArray("566237486e3252642288ca5afa2dcfbc3d8c048e"));
 }
 
 TEST(GameEnvironment, MembersInOrderWithUtf8Text)
@@ -99,4 +114,34 @@ TEST(GameEnvironment, DamagedFilesAreNamedPrecisely)
     flipped[good.size() - 1] = char(flipped[good.size() - 1] ^ 0x40);
     EXPECT_TRUE(errorOf([&] { ReadEncryptedFile(flipped); }).contains(u"length word"))
         << errorOf([&] { ReadEncryptedFile(flipped); }).toStdString();
+}
+
+TEST(GameEnvironment, LogLinesMaskTheTokenAndTheAppKey)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ZelQarix")));
+    const QString logName = dir.filePath(QStringLiteral("zel.log"));
+    qputenv("ZELLOGIN_LOG", logName.toUtf8());
+    ASSERT_TRUE(AttachLogSinkFromEnvironment());
+    GameEnvironment env;
+    env.appid = 1001;
+    env.token = QStringLiteral("tok-5f1e9a");
+    env.appkey = QStringLiteral("key-77c0d2");
+    env.user_name = QStringLiteral("player1");
+    WriteGameEnv(dir.path() + u'/', env);
+    SetLogSink(nullptr);
+    qunsetenv("ZELLOGIN_LOG");
+
+    QFile file(logName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(log.contains(u"tok-5f1e9a")) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"key-77c0d2"));
+    // The lines are still there, with what is not secret.
+    EXPECT_TRUE(log.contains(u" appkey ***\n"));
+    EXPECT_TRUE(log.contains(u" appid 1001\n"));
+    EXPECT_TRUE(log.contains(u"\"token\":\"***\""));
+    EXPECT_TRUE(log.contains(u"\"user_name\":\"player1\""));
+    // Anyone holding a launcher has the file key, so the cipher text would give the token away.
+    EXPECT_TRUE(log.contains(u"写入内容 Vb7Hn2Rd***\n"));
 }
