@@ -24,6 +24,21 @@ struct LogSinkReset {
     }
 };
 
+// Works in a folder of its own and goes back before that folder is removed.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString &path) : m_previous(QDir::currentPath())
+    {
+        m_entered = QDir::setCurrent(path);
+    }
+    ~WorkingDirectory() { QDir::setCurrent(m_previous); }
+    bool entered() const { return m_entered; }
+
+private:
+    QString m_previous;
+    bool m_entered = false;
+};
+
 QStringList readLines(const QString &fileName)
 {
     QFile file(fileName);
@@ -37,13 +52,18 @@ QStringList readLines(const QString &fileName)
 TEST(Log, WithoutTheVariableNothingIsWritten)
 {
     LogSinkReset reset;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QDir::setCurrent(dir.path());
-    qunsetenv("ZELLOGIN_LOG");
-    EXPECT_FALSE(AttachLogSinkFromEnvironment());
-    WriteLog(QStringLiteral("discarded"));
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    const QString before = QDir::currentPath();
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const WorkingDirectory inside(dir.path());
+        ASSERT_TRUE(inside.entered());
+        qunsetenv("ZELLOGIN_LOG");
+        EXPECT_FALSE(AttachLogSinkFromEnvironment());
+        WriteLog(QStringLiteral("discarded"));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_EQ(QDir::currentPath(), before) << "later tests run where they started";
 }
 
 TEST(Log, FileSinkWritesOneStampedLinePerCallFromManyThreads)
