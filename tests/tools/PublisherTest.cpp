@@ -1,4 +1,5 @@
 #include "account/TZelGameSdk.h"
+#include "catalogue/TServerInfo.h"
 #include "core/Deployment.h"
 #include "gate/Challenge.h"
 #include "gate/MessageCodec.h"
@@ -193,6 +194,16 @@ TEST(Publisher, AccountFlowsAgainstTheRealClient)
               401);
 
     EXPECT_EQ(sdk.GetIp(), QStringLiteral("203.0.113.9"));
+    // The echoed address changes at run time; an empty one shows each caller its own.
+    const QString publicIp = publisher.url() + QStringLiteral("/__admin/publicip");
+    EXPECT_EQ(fetch(publicIp, {}, R"({"ip": "198.51.100.7"})", true).status, 200);
+    sdk.m_sIP.clear();
+    EXPECT_EQ(sdk.GetIp(), QStringLiteral("198.51.100.7"));
+    fetch(publicIp, {}, R"({"ip": ""})", true);
+    sdk.m_sIP.clear();
+    EXPECT_EQ(sdk.GetIp(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(fetch(publicIp, {}, R"({"ip": 5})", true).status, 400);
+    EXPECT_EQ(json::parse(fetch(publicIp).body.toStdString())["ip"], "");
 
     TZelGameSdk forger(1001, QStringLiteral("wrong-key"), 7, 0, deployment);
     EXPECT_EQ(answerOf(forger.User_login(QStringLiteral("adult"), QStringLiteral("pw1"),
@@ -362,6 +373,16 @@ TEST(Publisher, DemoContentHangsTogether)
     const json servers = json::parse(fetch(srvlist).body.toStdString());
     EXPECT_EQ(servers["serverData"][0]["port"], std::to_string(publisher.gatePort("s1")));
     EXPECT_EQ(servers["serverData"][4]["port"], std::to_string(publisher.gatePort("test")));
+    // One server leaves its host to the name the launcher generates.
+    TServerInfo root;
+    root.LoadServerListFromJSONString(QString::fromStdString(servers.dump()),
+                                      [] { return QStringLiteral("127.0.0.1"); });
+    const auto &items = root.ServerList.items();
+    const auto generated = std::find_if(items.begin(), items.end(), [](const TServerItem &item) {
+        return item.Host == QStringLiteral("s5-demo.localhost");
+    });
+    ASSERT_NE(generated, items.end());
+    EXPECT_EQ(generated->Port, publisher.gatePort("s1"));
 
     const json update =
         json::parse(fetch(publisher.url() + QStringLiteral("/update.json")).body.toStdString());

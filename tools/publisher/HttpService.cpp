@@ -212,6 +212,16 @@ HttpResponse HttpService::admin(const QHttpServerRequest &request, const QString
             QByteArray::fromStdString(json{
                 {"code", m_accounts.lastSmsCode(query.queryItemValue(QStringLiteral("phone"))).toStdString()}}
                                           .dump()));
+    if (path == u"/__admin/publicip") {
+        if (request.method() == QHttpServerRequest::Method::Post) {
+            const json body = json::parse(request.body().toStdString());
+            if (!body.is_object() || !body.contains("ip") || !body["ip"].is_string())
+                throw ZelError(QStringLiteral("publicip: expected {\"ip\": \"text\"}"));
+            m_config.publicIp = QString::fromStdString(body["ip"].get<std::string>()).trimmed();
+        }
+        return HttpResponse::json(
+            200, QByteArray::fromStdString(json{{"ip", m_config.publicIp.toStdString()}}.dump()));
+    }
     if (path == u"/__admin/fault") {
         m_faults.append(Fault::FromJson(json::parse(request.body().toStdString())));
         return HttpResponse::json(200, "{\"ok\":true}");

@@ -29,6 +29,8 @@ Serves, on 127.0.0.1 only:
   one TCP listener per configured login gate (challenge, answer check, scripted replies)
   /__admin/sms?phone=P        the last SMS code issued to P
   /__admin/fault  (POST JSON) a fault for a path: status, cutAfter, delayMs, stall, drop, count
+  /__admin/publicip           the address the IP-echo page shows; POST {"ip": "A.B.C.D"} to
+                              change it ("" shows each caller its own address)
   /__admin/gate/NAME          the gate's answers; POST a JSON array of actions to run them
 
 Ports 0 in the config are chosen by the system. On start one JSON line on stdout gives the
