@@ -211,6 +211,40 @@ TEST(Publisher, AccountFlowsAgainstTheRealClient)
               403);
 }
 
+TEST(Publisher, AccountSignaturesAgainstKnownAnswers)
+{
+    PublisherProcess publisher(json{{"appKey", "demo-key"}, {"accounts", kAccounts}});
+    // Signatures from the openssl tool, not from the launcher's code:
+    //   printf '%s' 'appid=1001&game_id=7&phone=13800000002' | openssl dgst -sha1 -hmac demo-key
+    //   printf '%s' 'appid=1001&device_id=设备&game_id=7&password=pw1&promote_id=0&username=adult' \
+    //     | openssl dgst -sha1 -hmac demo-key
+    const struct {
+        const char *path;
+        const char *body;
+        int code;
+    } cases[] = {
+        {"/api/user/sendsms",
+         R"({"phone":"13800000002","game_id":7,"appid":1001,"sign":"ecadd2556966eb40842476d74573d7811d3a157e"})",
+         200},
+        {"/api/user/login",
+         R"({"username":"adult","promote_id":"0","password":"pw1","game_id":7,"device_id":"设备","appid":1001,)"
+         R"("sign":"3115be7d2ed059079943477d920e56990a0a86c5"})",
+         200},
+        // The same signature over other members.
+        {"/api/user/sendsms",
+         R"({"phone":"13800000003","game_id":7,"appid":1001,"sign":"ecadd2556966eb40842476d74573d7811d3a157e"})",
+         403},
+        {"/api/user/sendsms",
+         R"({"phone":"13800000002","game_id":7,"appid":1001,"sign":"ECADD2556966EB40842476D74573D7811D3A157E"})",
+         403},
+    };
+    for (const auto &c : cases) {
+        const Fetched answer = fetch(publisher.url() + QLatin1String(c.path), {}, c.body, true);
+        const json document = json::parse(answer.body.toStdString(), nullptr, false);
+        EXPECT_EQ(document.is_object() ? document.value("code", 0) : -1, c.code) << c.body;
+    }
+}
+
 TEST(Publisher, MalformedRequestsAreRefusedAndTheServerStaysUp)
 {
     PublisherProcess publisher(json{{"appKey", "k"}, {"maxBodyBytes", 4096}});

@@ -1,11 +1,14 @@
 #include "AccountService.h"
 
-#include "account/TZelGameSdk.h"
-#include "core/Digest.h"
-
 #include <QDate>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QUuid>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace zel::publisher {
 
@@ -34,6 +37,29 @@ HttpResponse answer(int code, const QString &msg, const json &data = json())
         body["data"] = data;
     return HttpResponse::json(code == 403 || code == 400 ? code : 200,
                               QByteArray::fromStdString(body.dump()));
+}
+
+// The sign string is built here, not by the launcher's code, so that a mistake on one side
+// shows against the other: members ordered by name without regard to case, "name=value" joined
+// by "&", texts as they are, integers in decimal.
+QByteArray signString(const json &members)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (auto it = members.begin(); it != members.end(); ++it)
+        pairs.emplace_back(it.key(),
+                           it->is_string() ? it->get<std::string>() : std::to_string(it->get<qint64>()));
+    const auto lower = [](unsigned char c) { return std::tolower(c); };
+    std::sort(pairs.begin(), pairs.end(), [&](const auto &a, const auto &b) {
+        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                            [&](char x, char y) { return lower(x) < lower(y); });
+    });
+    QByteArray text;
+    for (const auto &[name, value] : pairs) {
+        if (!text.isEmpty())
+            text += '&';
+        text += QByteArray::fromStdString(name) + '=' + QByteArray::fromStdString(value);
+    }
+    return text;
 }
 
 QString str(const json &o, const char *key)
@@ -123,8 +149,9 @@ HttpResponse AccountService::handle(const QString &path, const QByteArray &body,
         return answer(400, QStringLiteral("参数不符"));
     const QString sign = str(request, "sign");
     request.erase("sign");
-    const QByteArray members = QByteArray::fromStdString(request.dump());
-    if (HmacSha1Hex(m_appKey.toUtf8(), TZelGameSdk::SignString(members).toUtf8()) != sign)
+    const QByteArray expected =
+        QMessageAuthenticationCode::hash(signString(request), m_appKey.toUtf8(), QCryptographicHash::Sha1).toHex();
+    if (QString::fromLatin1(expected) != sign)
         return answer(403, QStringLiteral("签名错误"));
 
     if (path == u"/api/user/login") {
