@@ -62,9 +62,7 @@ std::optional<QString> ItemDestination(const TUpdateItem &item, const QString &r
     const QString &name = item.FileName;
     if (name.isEmpty() || name.endsWith(u'\\') || name.endsWith(u'/') || rooted(name))
         return std::nullopt;
-    const QStringView path =
-        item.Path.startsWith(u'$') ? QStringView(item.Path).sliced(1) : QStringView(item.Path);
-    if (rooted(path) || !staysInside(relativeFolder(item.Path, resFolder) + name))
+    if (rooted(item.Path) || !staysInside(relativeFolder(item.Path, resFolder) + name))
         return std::nullopt;
     return ToNativePath(UpdateDestinationFolder(item.Path, resFolder, root) + name);
 }

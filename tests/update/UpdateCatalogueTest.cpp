@@ -160,6 +160,7 @@ TEST(UpdateCatalogue, DestinationsStayInsideTheGameFolder)
         const char *expected; // nullptr: refused
     } cases[] = {
         {"$maps", "a.map", "/games/zel/ZelResource/maps/a.map"},
+        {"$\\maps", "a.map", "/games/zel/ZelResource/maps/a.map"},
         {".\\data", "c", "/games/zel/data/c"},
         {"", "b", "/games/zel/b"},
         {"ZelQarix/ini\\", "x.ini", "/games/zel/ZelQarix/ini/x.ini"},
