@@ -154,8 +154,8 @@ QByteArray TZelGameSdk::runBlocking(QNetworkRequest &request, const QByteArray *
     // When an error status and a dropped connection come together the reply reports either, so
     // the length the server announced decides as well.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool whole = !isTransportError(reply->error())
-                       && (!announced.isValid() || announced.toLongLong() == body.size());
+    const bool whole =
+        !isTransportError(reply->error()) && (!announced.isValid() || announced.toLongLong() == body.size());
     *status = code.isValid() && whole ? code.toInt() : 0;
     if (*status == 0)
         body.clear();

@@ -25,10 +25,18 @@ QString entryValue(const QString &text)
     QString value;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'\\': value += QStringLiteral("\\\\"); break;
-        case u'\n': value += QStringLiteral("\\n"); break;
-        case u'\r': value += QStringLiteral("\\r"); break;
-        case u'\t': value += QStringLiteral("\\t"); break;
+        case u'\\':
+            value += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            value += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            value += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            value += QStringLiteral("\\t");
+            break;
         default:
             if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
                 value += c;
@@ -68,11 +76,10 @@ bool CreateDesktopShortcut(const QString &target, const QString &title)
     if (QFileInfo::exists(link))
         return true;
     const QString program = ToNativePath(target);
-    const QString entry =
-        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nComment=%1\nExec=%2\n"
-                       "Path=%3\nIcon=%4\nTerminal=false\n")
-            .arg(entryValue(title), execArgument(program), entryValue(QFileInfo(program).absolutePath()),
-                 entryValue(program));
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nComment=%1\nExec=%2\n"
+                                         "Path=%3\nIcon=%4\nTerminal=false\n")
+                              .arg(entryValue(title), execArgument(program),
+                                   entryValue(QFileInfo(program).absolutePath()), entryValue(program));
     QSaveFile file(link);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -27,7 +27,8 @@ std::optional<QString> Registry::read(const QString &key, const QString &name)
 {
     const QFileInfo file(storePath());
     // Every key opens while the store can be read, or made where it is missing.
-    const bool opens = file.exists() ? file.isFile() && file.isReadable() : QDir().mkpath(file.absolutePath());
+    const bool opens =
+        file.exists() ? file.isFile() && file.isReadable() : QDir().mkpath(file.absolutePath());
     if (!opens)
         return std::nullopt;
     const QSettings store(file.filePath(), QSettings::IniFormat);

@@ -62,8 +62,8 @@ QString firstAdapterFromSysfs()
         const bool loopback = readText(dir + QStringLiteral("flags")).toUInt(nullptr, 16) & 0x8;
         const QString address = readText(dir + QStringLiteral("address"));
         const int index = readText(dir + QStringLiteral("ifindex")).toInt();
-        if (loopback || readText(dir + QStringLiteral("addr_len")) != u"6"
-            || address == u"00:00:00:00:00:00" || index >= bestIndex)
+        if (loopback || readText(dir + QStringLiteral("addr_len")) != u"6" || address == u"00:00:00:00:00:00"
+            || index >= bestIndex)
             continue;
         best = address;
         bestIndex = index;

@@ -50,9 +50,11 @@ TEST(TZelGameSdk, SignStringsOfTheFiveOperations)
     } cases[] = {
         {QStringLiteral("demo-key"), R"({"appid":1001,"game_id":7,"phone":"13800000000"})",
          "418e102f03946d620e858fe0e8d1cd63653459bd"},
-        {QStringLiteral("demo-key"), R"({"answer":"","appid":1,"code":4321,"game_id":2,"phone":"139","question":""})",
+        {QStringLiteral("demo-key"),
+         R"({"answer":"","appid":1,"code":4321,"game_id":2,"phone":"139","question":""})",
          "a2e39ca45f05f16e146b3b1ebe6a14baed2c3910"},
-        {QStringLiteral("密钥-key"), R"({"appid":1001,"game_id":7,"idcard":"11010519491231002X","name":"张三"})",
+        {QStringLiteral("密钥-key"),
+         R"({"appid":1001,"game_id":7,"idcard":"11010519491231002X","name":"张三"})",
          "727b714e705175865f61c05cd4f07ae899da94ed"},
         {QString(70, u'k'), R"({"appid":1001,"game_id":7,"phone":"13800000000"})",
          "90a96b3e13e3ba8c673b46618b9e45b54afbe4ea"},
@@ -144,7 +146,8 @@ TEST(TZelGameSdk, AnswersCutShortAreNoAnswers)
     EXPECT_EQ(sdk.User_sendsms(QStringLiteral("1")), QString());
     EXPECT_EQ(sdk.User_PhoneReg(QStringLiteral("1"), 2, QString(), QString()), QString());
     EXPECT_EQ(sdk.User_PhoneLogin(QStringLiteral("1"), 2), QString());
-    EXPECT_EQ(sdk.User_Identification(QStringLiteral("n"), QStringLiteral("i"), QStringLiteral("t")), QString());
+    EXPECT_EQ(sdk.User_Identification(QStringLiteral("n"), QStringLiteral("i"), QStringLiteral("t")),
+              QString());
 
     MiniHttpServer failing;
     failing.respondToTheRest(ScriptedResponse::cut(500, R"({"code":500,"msg":"内部错误"})" + page, 30));
@@ -183,7 +186,8 @@ TEST(TZelGameSdk, SecretsNeverReachTheLog)
     sdk.User_sendsms(QStringLiteral("13800000000"));
     sdk.User_PhoneReg(QStringLiteral("13800000000"), 482913, QString(), QString());
     sdk.User_PhoneLogin(QStringLiteral("13800000000"), 482913);
-    sdk.User_Identification(QStringLiteral("张三"), QStringLiteral("11010519491231002X"), QStringLiteral("xt-3b7e44"));
+    sdk.User_Identification(QStringLiteral("张三"), QStringLiteral("11010519491231002X"),
+                            QStringLiteral("xt-3b7e44"));
     sdk.GetIp();
     SetLogSink(nullptr);
     qunsetenv("ZELLOGIN_LOG");

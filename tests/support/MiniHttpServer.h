@@ -22,7 +22,7 @@ struct ScriptedResponse {
     int status = 200;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers = {};
-    bool silent = false; // accept, read, never answer
+    bool silent = false;     // accept, read, never answer
     qsizetype cutAfter = -1; // announce the whole body, send only this many bytes of it, close
 
     static ScriptedResponse silence() { return {200, {}, {}, true}; }

@@ -150,7 +150,8 @@ HttpResponse AccountService::handle(const QString &path, const QByteArray &body,
     const QString sign = str(request, "sign");
     request.erase("sign");
     const QByteArray expected =
-        QMessageAuthenticationCode::hash(signString(request), m_appKey.toUtf8(), QCryptographicHash::Sha1).toHex();
+        QMessageAuthenticationCode::hash(signString(request), m_appKey.toUtf8(), QCryptographicHash::Sha1)
+            .toHex();
     if (QString::fromLatin1(expected) != sign)
         return answer(403, QStringLiteral("签名错误"));
 
