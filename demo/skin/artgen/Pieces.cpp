@@ -85,12 +85,19 @@ void ridge(QPainter &painter, const QRectF &band, quint32 seed, int peaks, qreal
     QRandomGenerator random(seed);
     QPainterPath path;
     path.moveTo(band.left(), band.bottom());
-    const qreal step = band.width() / peaks;
-    for (int i = 0; i <= peaks; ++i) {
-        const qreal x = band.left() + i * step;
-        const qreal y = band.bottom() - lift * (0.35 + 0.65 * random.generateDouble());
-        path.lineTo(x, y);
-        path.lineTo(x + step * 0.5, band.bottom() - lift * 0.25 * random.generateDouble());
+    const qreal mean = band.width() / peaks;
+    qreal x = band.left();
+    QPointF last(x, band.bottom() - lift * 0.3);
+    path.lineTo(last);
+    while (x < band.right()) {
+        x += mean * (0.5 + random.generateDouble());
+        const QPointF peak(std::min(x, band.right()), band.bottom() - lift * (0.3 + 0.7 * random.generateDouble()));
+        x += mean * (0.3 + 0.6 * random.generateDouble());
+        const QPointF saddle(std::min(x, band.right()), band.bottom() - lift * 0.3 * random.generateDouble());
+        // Slopes bow a little, so the range reads as rock rather than a saw blade.
+        path.quadTo(QPointF((last.x() + peak.x()) / 2, peak.y() + (last.y() - peak.y()) * 0.35), peak);
+        path.quadTo(QPointF((peak.x() + saddle.x()) / 2, peak.y() + (saddle.y() - peak.y()) * 0.6), saddle);
+        last = saddle;
     }
     path.lineTo(band.right(), band.bottom());
     path.closeSubpath();
@@ -174,6 +181,17 @@ void PaintBackground(QPainter &painter, QImage &device, int scale, QSize size)
     band.setColorAt(0, QColor(0, 0, 0, 70));
     band.setColorAt(1, QColor(0, 0, 0, 20));
     painter.fillRect(header, band);
+    // A pale moon above the far range.
+    const QPointF moon(566, card.top() + 24);
+    QRadialGradient halo(moon, 46);
+    halo.setColorAt(0, QColor(255, 236, 190, 70));
+    halo.setColorAt(1, QColor(255, 236, 190, 0));
+    painter.fillRect(QRectF(moon.x() - 46, moon.y() - 46, 92, 92), halo);
+    QPainterPath crescent;
+    crescent.addEllipse(moon, 9, 9);
+    QPainterPath bite;
+    bite.addEllipse(moon + QPointF(4, -3), 8, 8);
+    painter.fillPath(crescent.subtracted(bite), QColor(255, 232, 180, 190));
     ridge(painter, header.adjusted(0, 20, 0, 0), 5, 22, 30, QColor(46, 58, 88, 70));
     keep(painter, 476, header.bottom() - 4, QColor(12, 16, 26, 190));
     ridge(painter, header.adjusted(0, 34, 0, 0), 9, 34, 16, QColor(10, 13, 22, 190));
@@ -184,20 +202,32 @@ void PaintBackground(QPainter &painter, QImage &device, int scale, QSize size)
     diamond(painter, QPointF(card.center().x(), header.bottom()), 4, kGoldLight);
     diamond(painter, QPointF(card.center().x(), header.bottom()), 2, QColor(0x2A, 0x1A, 0x06));
 
-    // Light falling from the upper left, very faint.
-    for (int i = 0; i < 4; ++i) {
-        QPainterPath ray;
-        const qreal x0 = 60 + i * 95;
-        ray.moveTo(x0, card.top());
-        ray.lineTo(x0 + 34, card.top());
-        ray.lineTo(x0 + 380 + i * 30, card.bottom());
-        ray.lineTo(x0 + 300 + i * 30, card.bottom());
-        ray.closeSubpath();
-        QLinearGradient fade(QPointF(0, card.top()), QPointF(0, card.bottom()));
-        fade.setColorAt(0, QColor(255, 214, 150, 16));
-        fade.setColorAt(1, QColor(255, 214, 150, 0));
-        painter.fillPath(ray, fade);
+    // Light falling from the upper left: faint, soft-edged shafts.
+    QImage shafts(device.size(), QImage::Format_ARGB32_Premultiplied);
+    shafts.fill(Qt::transparent);
+    {
+        QPainter p(&shafts);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        for (int i = 0; i < 4; ++i) {
+            QPainterPath ray;
+            const qreal x0 = 60 + i * 95;
+            ray.moveTo(x0, card.top());
+            ray.lineTo(x0 + 30 + i * 8, card.top());
+            ray.lineTo(x0 + 380 + i * 40, card.bottom());
+            ray.lineTo(x0 + 290 + i * 30, card.bottom());
+            ray.closeSubpath();
+            QLinearGradient fade(QPointF(0, card.top()), QPointF(0, card.bottom() - 120));
+            fade.setColorAt(0, QColor(255, 214, 150, 20 - 3 * i));
+            fade.setColorAt(1, QColor(255, 214, 150, 0));
+            p.fillPath(ray, fade);
+        }
     }
+    Blur(shafts, 14 * scale);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(0, 0, shafts);
+    painter.restore();
 
     QRadialGradient vignette(card.center(), card.width() * 0.62);
     vignette.setColorAt(0.55, QColor(0, 0, 0, 0));
@@ -333,9 +363,9 @@ void PaintStartButton(QPainter &painter, QImage &device, int scale, QSize size, 
         fill.setColorAt(1, QColor(0xDC, 0xAC, 0x56));
         break;
     case State::Disabled:
-        fill.setColorAt(0, QColor(0x9A, 0x96, 0x8E));
-        fill.setColorAt(0.5, QColor(0x74, 0x70, 0x6A));
-        fill.setColorAt(1, QColor(0x52, 0x4F, 0x4A));
+        fill.setColorAt(0, QColor(0x8E, 0x80, 0x64));
+        fill.setColorAt(0.5, QColor(0x6C, 0x60, 0x4A));
+        fill.setColorAt(1, QColor(0x4A, 0x41, 0x32));
         break;
     }
     painter.fillPath(shape, fill);
@@ -348,7 +378,7 @@ void PaintStartButton(QPainter &painter, QImage &device, int scale, QSize size, 
         painter.fillPath(RoundedRect(glossRect, 8), gloss);
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(state == State::Disabled ? QColor(0x3A, 0x38, 0x35) : QColor(0x4A, 0x2E, 0x08), 1.5));
+    painter.setPen(QPen(state == State::Disabled ? QColor(0x33, 0x2C, 0x20) : QColor(0x4A, 0x2E, 0x08), 1.5));
     painter.drawPath(shape);
     painter.setPen(QPen(state == State::Down ? QColor(0, 0, 0, 70) : QColor(255, 248, 220, 150), 1));
     painter.drawPath(RoundedRect(body.adjusted(2, 2, -2, -2), 8.5));
@@ -360,20 +390,20 @@ void PaintStartButton(QPainter &painter, QImage &device, int scale, QSize size, 
     QFont spaced = font;
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     const qreal textWidth = QFontMetricsF(spaced).horizontalAdvance(caption) - spacing;
-    const QColor ink = state == State::Disabled ? QColor(0x3E, 0x3C, 0x38) : QColor(0x3A, 0x22, 0x04);
+    const QColor ink = state == State::Disabled ? QColor(0x30, 0x29, 0x1C) : QColor(0x3A, 0x22, 0x04);
     const QColor ornament = withAlpha(ink, 190);
     const qreal cy = body.center().y() + shift.y();
     for (const qreal side : {-1.0, 1.0}) {
         const qreal x = body.center().x() + side * (textWidth / 2 + 20);
         diamond(painter, QPointF(x, cy), 5, ornament);
-        diamond(painter, QPointF(x, cy), 2, state == State::Disabled ? QColor(0x8A, 0x86, 0x80) : kGoldLight);
+        diamond(painter, QPointF(x, cy), 2, state == State::Disabled ? QColor(0xA8, 0x9A, 0x7C) : kGoldLight);
         QLinearGradient taper(QPointF(x, cy), QPointF(x + side * 46, cy));
         taper.setColorAt(0, ornament);
         taper.setColorAt(1, withAlpha(ink, 0));
         painter.setPen(QPen(QBrush(taper), 1.4, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(x + side * 7, cy), QPointF(x + side * 46, cy));
     }
-    const QColor emboss = state == State::Disabled ? QColor(200, 200, 200, 90) : QColor(255, 244, 200, 170);
+    const QColor emboss = state == State::Disabled ? QColor(220, 200, 160, 80) : QColor(255, 244, 200, 170);
     EmbossedText(painter, body.translated(shift), caption, ink, emboss, spacing);
 }
 
