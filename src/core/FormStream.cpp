@@ -34,12 +34,13 @@ class StreamReader {
 public:
     explicit StreamReader(QByteArrayView data) : m_data(data) {}
 
-    FormObject readRoot()
+    // Reads into root as it goes, so that after a failure root holds what was read.
+    void readRoot(FormObject &root)
     {
         if (m_data.size() < 4 || std::memcmp(m_data.data(), "TPF0", 4) != 0)
             fail(QStringLiteral("no TPF0 signature"));
         m_pos = 4;
-        return readObject(0);
+        readObject(0, root);
     }
 
     qint64 position() const { return m_pos; }
@@ -107,10 +108,9 @@ private:
         }
     }
 
-    FormObject readObject(int depth)
+    void readObject(int depth, FormObject &object)
     {
         enter(depth);
-        FormObject object;
         if ((peek() & 0xF0) == 0xF0) {
             object.flags = byte() & 0x0F;
             if (object.flags & FormObject::ChildPos)
@@ -127,10 +127,11 @@ private:
         while (peek() != 0)
             object.properties.append(readProperty(depth));
         ++m_pos;
-        while (peek() != 0)
-            object.children.append(readObject(depth + 1));
+        while (peek() != 0) {
+            object.children.emplace_back();
+            readObject(depth + 1, object.children.back());
+        }
         ++m_pos;
-        return object;
     }
 
     FormProperty readProperty(int depth)
@@ -400,8 +401,34 @@ private:
 
 FormObject ReadComponentStream(QByteArrayView stream)
 {
-    StreamReader reader(stream);
-    return reader.readRoot();
+    FormObject root;
+    StreamReader(stream).readRoot(root);
+    return root;
+}
+
+namespace {
+
+// Drops the objects whose header could not be read (they have no class name).
+void pruneUnnamed(FormObject &object)
+{
+    object.children.removeIf([](const FormObject &child) { return child.className.isEmpty(); });
+    for (FormObject &child : object.children)
+        pruneUnnamed(child);
+}
+
+} // namespace
+
+FormObject ReadComponentStreamPartial(QByteArrayView stream, QString *error)
+{
+    FormObject root;
+    try {
+        StreamReader(stream).readRoot(root);
+    } catch (const FormStreamError &e) {
+        if (error)
+            *error = e.message();
+        pruneUnnamed(root);
+    }
+    return root;
 }
 
 QByteArray WriteComponentStream(const FormObject &root)

@@ -18,6 +18,10 @@ private:
 // Reads a binary component stream ("TPF0" signature, then the root object). Structural
 // damage throws FormStreamError; nothing is allocated beyond what the input holds.
 FormObject ReadComponentStream(QByteArrayView stream);
+// The same for a stream that may be damaged: returns the objects and properties read before
+// the damage (an object whose class and name could not be read is left out) and says why
+// reading stopped; error stays untouched for a sound stream.
+FormObject ReadComponentStreamPartial(QByteArrayView stream, QString *error);
 
 // Writes the tree as a binary component stream with the "TPF0" signature. Throws
 // FormStreamError for names the format cannot hold (over 255 bytes, class names over 239).

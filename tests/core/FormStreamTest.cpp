@@ -235,3 +235,38 @@ TEST(FormStream, WriterRefusesWhatTheFormatCannotHold)
     root.children.append(FormObject{});
     EXPECT_THROW(WriteComponentStream(root), FormStreamError);
 }
+
+TEST(FormStream, PartialReadKeepsWhatCameBeforeTheDamage)
+{
+    const FormObject whole = ParseTextForm(QStringLiteral("object Main: TMainForm\n  Width = 977\n"
+                                                          "  object A: TuLable\n    Caption = 'first'\n  end\n"
+                                                          "  object B: TuImage\n    Left = 5\n    Top = 6\n  end\n"
+                                                          "end\n"));
+    const QByteArray stream = WriteComponentStream(whole);
+    QString error;
+    EXPECT_EQ(ReadComponentStreamPartial(stream, &error), whole);
+    EXPECT_TRUE(error.isEmpty());
+
+    struct Case {
+        QByteArray cutBefore; // the stream ends right before these bytes
+        qsizetype children;
+        qsizetype propertiesOfLast;
+    };
+    for (const Case &c : {Case{"\x04Left", 2, 0},       // inside B's header: B kept, no properties
+                          Case{"\x03Top", 2, 1},        // after B's first property
+                          Case{"\x07TuImage", 1, 1},    // B's class name cut: B left out
+                          Case{"\x07" "Caption", 1, 0}}) {
+        SCOPED_TRACE(c.cutBefore.toStdString());
+        const qsizetype at = stream.indexOf(c.cutBefore);
+        ASSERT_GT(at, 0);
+        error.clear();
+        const FormObject partial = ReadComponentStreamPartial(QByteArrayView(stream).first(at), &error);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(partial.className, QStringLiteral("TMainForm"));
+        ASSERT_EQ(partial.children.size(), c.children);
+        EXPECT_EQ(partial.children.back().properties.size(), c.propertiesOfLast);
+    }
+    error.clear();
+    EXPECT_TRUE(ReadComponentStreamPartial(QByteArrayView("TPF"), &error).className.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}

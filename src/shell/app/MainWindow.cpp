@@ -113,7 +113,7 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
     QString damage;
     FormObject tree;
     try {
-        tree = dataFile.ReadSkin(skin);
+        tree = dataFile.ReadSkinPartial(skin, &damage);
     } catch (const ZelError &e) {
         damage = e.message();
     }
@@ -130,6 +130,8 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
         Q_EMIT skinDamaged(QStringLiteral("写入皮肤出现异常"));
     }
 
+    if (m_app)
+        m_app->setComponents(this, m_components);
     for (QWidget *control : std::as_const(m_components)) {
         wireFirstTable(control);
         wireSecondTable(control);

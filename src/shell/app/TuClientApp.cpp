@@ -58,11 +58,15 @@ TuClientApp::~TuClientApp()
     FMiniTimer.stop();
 }
 
-void TuClientApp::Open(TMainForm *mainForm)
+void TuClientApp::setComponents(TMainForm *mainForm, const QList<QWidget *> &components)
 {
     FMainForm = mainForm;
-    m_serverView.setComponents(mainForm->components());
-    m_statusLine.setComponents(mainForm->components());
+    m_serverView.setComponents(components);
+    m_statusLine.setComponents(components);
+}
+
+void TuClientApp::Open()
+{
     FTimer.start();
     if (EditID && !m_globals.g_sDefaultAccount.isEmpty()) {
         EditID->SetHelpText(QString());

@@ -51,8 +51,10 @@ public:
                 const QString &dataFilePath, Bounds bounds);
     ~TuClientApp() override;
 
-    // The skinned window hands itself over once its skin is loaded; starts the start-up timer.
-    void Open(TMainForm *mainForm);
+    // The skinned window's controls in component order, handed over while its skin is wired.
+    void setComponents(TMainForm *mainForm, const QList<QWidget *> &components);
+    // Called once the skinned window is built: starts the start-up timer.
+    void Open();
 
     // IuApplication
     void StartGame() override;

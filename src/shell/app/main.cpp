@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     } catch (const ZelError &e) {
         return refuse(e.message());
     }
-    controller.Open(mainForm);
+    controller.Open();
     splash.show();
     return application.exec();
 }
