@@ -21,6 +21,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace zel {
@@ -52,10 +53,9 @@ const QStringList &PropertiesWithoutEffect()
         QStringLiteral("Style"),          QStringLiteral("ItemHeight"),
         QStringLiteral("ReadOnly"),       QStringLiteral("HideSelection"),
         QStringLiteral("ShowRoot"),       QStringLiteral("ShowLines"),
-        QStringLiteral("Indent"),         QStringLiteral("Position"),
-        QStringLiteral("BorderIcons"),    QStringLiteral("FormStyle"),
-        QStringLiteral("Scaled"),         QStringLiteral("Colors"),
-        QStringLiteral("ShowAccelChar"),
+        QStringLiteral("Indent"),         QStringLiteral("BorderIcons"),
+        QStringLiteral("FormStyle"),      QStringLiteral("Scaled"),
+        QStringLiteral("Colors"),         QStringLiteral("ShowAccelChar"),
     };
     return names;
 }
@@ -333,7 +333,7 @@ Outcome Builder::apply(const FormObject &object, QWidget *widget, const FormProp
     }
     if (name.endsWith(QLatin1StringView(".Data"), Qt::CaseInsensitive))
         return applyPicture(object, widget, property);
-    if (IsWithoutEffect(name))
+    if (IsWithoutEffect(name) || (isRoot && is("Position")))
         return Outcome::Applied;
 
     const auto text = FormText(value);
@@ -710,6 +710,10 @@ SkinBuildResult BuildSkin(const FormObject &root, QWidget *form)
     SkinBuildResult result;
     Builder builder(result, root.name);
     builder.applyObject(root, form, true);
+    // Qt 6.4 does not move a widget that directly follows its window in the focus chain; a
+    // placeholder holds that place while the skin's tab order is applied.
+    auto placeholder = std::make_unique<QWidget>(form);
+    placeholder->setFocusPolicy(Qt::StrongFocus);
     builder.buildChildren(root, form);
     return result;
 }

@@ -20,11 +20,13 @@ TuCustomForm::~TuCustomForm()
 
 TuCustomForm *TuCustomForm::formOf(const QWidget *control)
 {
+    // Forms may sit inside a form; the outermost one owns the controls, as the skin's root.
+    TuCustomForm *owner = nullptr;
     for (auto *w = const_cast<QWidget *>(control); w; w = w->parentWidget()) {
         if (auto *form = qobject_cast<TuCustomForm *>(w))
-            return form;
+            owner = form;
     }
-    return nullptr;
+    return owner;
 }
 
 void TuCustomForm::beginWindowDrag(const QPointF &globalPos)

@@ -19,7 +19,7 @@ public:
     void setApplication(IuApplication *application) { m_application = application; }
     IuApplication *application() const { return m_application; }
 
-    // The form a control belongs to: its nearest TuCustomForm ancestor (or itself).
+    // The form a control belongs to: its outermost TuCustomForm ancestor (or itself).
     static TuCustomForm *formOf(const QWidget *control);
 
     // Whether a press on the bare surface starts a drag (on by default).
