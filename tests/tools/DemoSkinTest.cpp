@@ -24,25 +24,41 @@ namespace {
 
 // The registered control classes, in the order the controls unit registers them.
 const QStringList kRegistered = {
-    QStringLiteral("TuXnCombobox"),        QStringLiteral("TuImageButton"),
-    QStringLiteral("TuURLButton"),         QStringLiteral("TuStartBtton"),
-    QStringLiteral("TuMinimizeButton"),    QStringLiteral("TuCloseButton"),
-    QStringLiteral("TuConfigButton"),      QStringLiteral("TuRegisterButton"),
-    QStringLiteral("TuChangePassButton"),  QStringLiteral("TuGetBackPassButton"),
-    QStringLiteral("TuWebBrowser"),        QStringLiteral("TuCurProgressBar"),
-    QStringLiteral("TuAllProgressBar"),    QStringLiteral("TuLable"),
-    QStringLiteral("TuInfLable"),          QStringLiteral("TuImage"),
-    QStringLiteral("TuTreeView"),          QStringLiteral("TuServerCombobox"),
-    QStringLiteral("TuResolutionCombobox"), QStringLiteral("TuResolutionButton"),
-    QStringLiteral("TuRepairButton"),      QStringLiteral("TuMemoryPwCheckBox"),
-    QStringLiteral("TuDwonDropButton"),    QStringLiteral("TuCombobox"),
-    QStringLiteral("TuForm"),              QStringLiteral("TuIDEdit"),
-    QStringLiteral("TuPWEdit"),            QStringLiteral("TuPhoneBtn"),
-    QStringLiteral("TuPhoneRepairButton"), QStringLiteral("TuSwitch"),
+    QStringLiteral("TuXnCombobox"),
+    QStringLiteral("TuImageButton"),
+    QStringLiteral("TuURLButton"),
+    QStringLiteral("TuStartBtton"),
+    QStringLiteral("TuMinimizeButton"),
+    QStringLiteral("TuCloseButton"),
+    QStringLiteral("TuConfigButton"),
+    QStringLiteral("TuRegisterButton"),
+    QStringLiteral("TuChangePassButton"),
+    QStringLiteral("TuGetBackPassButton"),
+    QStringLiteral("TuWebBrowser"),
+    QStringLiteral("TuCurProgressBar"),
+    QStringLiteral("TuAllProgressBar"),
+    QStringLiteral("TuLable"),
+    QStringLiteral("TuInfLable"),
+    QStringLiteral("TuImage"),
+    QStringLiteral("TuTreeView"),
+    QStringLiteral("TuServerCombobox"),
+    QStringLiteral("TuResolutionCombobox"),
+    QStringLiteral("TuResolutionButton"),
+    QStringLiteral("TuRepairButton"),
+    QStringLiteral("TuMemoryPwCheckBox"),
+    QStringLiteral("TuDwonDropButton"),
+    QStringLiteral("TuCombobox"),
+    QStringLiteral("TuForm"),
+    QStringLiteral("TuIDEdit"),
+    QStringLiteral("TuPWEdit"),
+    QStringLiteral("TuPhoneBtn"),
+    QStringLiteral("TuPhoneRepairButton"),
+    QStringLiteral("TuSwitch"),
 };
 
 const QStringList kButtonStates = {QStringLiteral("Picture.Data"), QStringLiteral("PictureHot.Data"),
-                                   QStringLiteral("PictureDown.Data"), QStringLiteral("PictureDisabled.Data")};
+                                   QStringLiteral("PictureDown.Data"),
+                                   QStringLiteral("PictureDisabled.Data")};
 
 QByteArray readFile(const QString &path)
 {
@@ -141,11 +157,18 @@ TEST(DemoSkin, EveryControlIsARegisteredClassWithAUniqueNameInsideTheWindow)
             << child.name.toStdString();
     }
     // What the main window wires must all be there for the demo to be usable.
-    for (const char *needed :
-         {"TuImage", "TuLable", "TuWebBrowser", "TuTreeView", "TuServerCombobox", "TuIDEdit", "TuPWEdit",
-          "TuMemoryPwCheckBox", "TuPhoneBtn", "TuStartBtton", "TuCloseButton", "TuMinimizeButton",
-          "TuConfigButton", "TuRepairButton", "TuRegisterButton", "TuCurProgressBar", "TuAllProgressBar",
-          "TuInfLable", "TuSwitch", "TuResolutionCombobox", "TuXnCombobox", "TuResolutionButton", "TuURLButton"})
+    for (const char *needed : {"TuImage",          "TuLable",
+                               "TuWebBrowser",     "TuTreeView",
+                               "TuServerCombobox", "TuIDEdit",
+                               "TuPWEdit",         "TuMemoryPwCheckBox",
+                               "TuPhoneBtn",       "TuStartBtton",
+                               "TuCloseButton",    "TuMinimizeButton",
+                               "TuConfigButton",   "TuRepairButton",
+                               "TuRegisterButton", "TuCurProgressBar",
+                               "TuAllProgressBar", "TuInfLable",
+                               "TuSwitch",         "TuResolutionCombobox",
+                               "TuXnCombobox",     "TuResolutionButton",
+                               "TuURLButton"})
         EXPECT_TRUE(classes.contains(QString::fromLatin1(needed))) << needed;
 }
 
@@ -215,7 +238,8 @@ TEST(DemoSkin, EveryPictureIsPackedFromItsArtFileWhichHasATwiceAsLargeTwin)
     const FormObject skin = packedSkin();
     for (const Reference &reference : references) {
         SCOPED_TRACE((reference.owner + u' ' + reference.file).toStdString());
-        ASSERT_TRUE(reference.file.startsWith(QStringLiteral("art/")) && reference.file.endsWith(QStringLiteral(".png")));
+        ASSERT_TRUE(reference.file.startsWith(QStringLiteral("art/"))
+                    && reference.file.endsWith(QStringLiteral(".png")));
         const QString one = QStringLiteral(DEMO_ART_DIR "/") + reference.file.mid(4);
         const QString two = QString(one).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
         const FormObject *owner = find(skin, reference.owner);

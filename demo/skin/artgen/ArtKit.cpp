@@ -98,8 +98,7 @@ QImage Clouds(QSize size, int cellsAcross, quint32 seed)
             cells.setPixel(x, y, qRgb(v, v, v));
         }
     // Two smooth steps avoid the blocky look of one large bilinear stretch.
-    const QImage middle =
-        cells.scaled(across * 4, down * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage middle = cells.scaled(across * 4, down * 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return middle.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

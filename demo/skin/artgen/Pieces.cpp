@@ -57,7 +57,8 @@ void cornerBrackets(QPainter &painter, const QRectF &rect, qreal inset, qreal ar
     const struct {
         QPointF corner;
         qreal dx, dy;
-    } corners[] = {{r.topLeft(), 1, 1}, {r.topRight(), -1, 1}, {r.bottomLeft(), 1, -1}, {r.bottomRight(), -1, -1}};
+    } corners[] = {
+        {r.topLeft(), 1, 1}, {r.topRight(), -1, 1}, {r.bottomLeft(), 1, -1}, {r.bottomRight(), -1, -1}};
     for (const auto &c : corners) {
         QPolygonF arms;
         arms << c.corner + QPointF(0, c.dy * arm) << c.corner << c.corner + QPointF(c.dx * arm, 0);
@@ -91,7 +92,8 @@ void ridge(QPainter &painter, const QRectF &band, quint32 seed, int peaks, qreal
     path.lineTo(last);
     while (x < band.right()) {
         x += mean * (0.5 + random.generateDouble());
-        const QPointF peak(std::min(x, band.right()), band.bottom() - lift * (0.3 + 0.7 * random.generateDouble()));
+        const QPointF peak(std::min(x, band.right()),
+                           band.bottom() - lift * (0.3 + 0.7 * random.generateDouble()));
         x += mean * (0.3 + 0.6 * random.generateDouble());
         const QPointF saddle(std::min(x, band.right()), band.bottom() - lift * 0.3 * random.generateDouble());
         // Slopes bow a little, so the range reads as rock rather than a saw blade.
@@ -195,8 +197,8 @@ void PaintBackground(QPainter &painter, QImage &device, int scale, QSize size)
     ridge(painter, header.adjusted(0, 20, 0, 0), 5, 22, 30, QColor(46, 58, 88, 70));
     keep(painter, 476, header.bottom() - 4, QColor(12, 16, 26, 190));
     ridge(painter, header.adjusted(0, 34, 0, 0), 9, 34, 16, QColor(10, 13, 22, 190));
-    fadingLine(painter, QPointF(card.left() + 12, header.bottom()), QPointF(card.right() - 12, header.bottom()),
-               withAlpha(kGold, 200));
+    fadingLine(painter, QPointF(card.left() + 12, header.bottom()),
+               QPointF(card.right() - 12, header.bottom()), withAlpha(kGold, 200));
     fadingLine(painter, QPointF(card.left() + 60, header.bottom() + 2.5),
                QPointF(card.right() - 60, header.bottom() + 2.5), withAlpha(kGoldDeep, 120));
     diamond(painter, QPointF(card.center().x(), header.bottom()), 4, kGoldLight);
@@ -442,7 +444,8 @@ void PaintPlainButton(QPainter &painter, QSize size, State state, const QString 
     painter.fillPath(shape, fill);
     if (state == State::Normal || state == State::Hot) {
         painter.setPen(QPen(QColor(255, 226, 160, state == State::Hot ? 60 : 30), 1));
-        painter.drawLine(QPointF(body.left() + 4, body.top() + 1.5), QPointF(body.right() - 4, body.top() + 1.5));
+        painter.drawLine(QPointF(body.left() + 4, body.top() + 1.5),
+                         QPointF(body.right() - 4, body.top() + 1.5));
     }
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(rim, 1));

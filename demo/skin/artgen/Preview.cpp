@@ -38,9 +38,9 @@ QColor colour(const FormObject &object, const char *name, QColor fallback)
         return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
     }
     static const QHash<QString, QColor> named = {
-        {QStringLiteral("clWhite"), Qt::white},           {QStringLiteral("clBlack"), Qt::black},
-        {QStringLiteral("clSilver"), QColor(0xC0C0C0)},   {QStringLiteral("clWindow"), Qt::white},
-        {QStringLiteral("clWindowText"), Qt::black},      {QStringLiteral("clBtnFace"), QColor(0xF0F0F0)},
+        {QStringLiteral("clWhite"), Qt::white},         {QStringLiteral("clBlack"), Qt::black},
+        {QStringLiteral("clSilver"), QColor(0xC0C0C0)}, {QStringLiteral("clWindow"), Qt::white},
+        {QStringLiteral("clWindowText"), Qt::black},    {QStringLiteral("clBtnFace"), QColor(0xF0F0F0)},
     };
     return named.value(value->text, Qt::magenta);
 }
@@ -90,7 +90,7 @@ void drawControl(QPainter &p, const FormObject &o, const QDir &artDir, int scale
     const QColor ink = colour(o, "Font.Color", Qt::black);
     if (cls == QLatin1String("TuLable") || cls == QLatin1String("TuInfLable")) {
         const QString caption = cls == QLatin1String("TuInfLable") ? QStringLiteral("正在连接服务器：龙城 ……")
-                                                                  : text(o, "Caption");
+                                                                   : text(o, "Caption");
         drawLabel(p, r, caption, font(o), ink);
     } else if (cls == QLatin1String("TuWebBrowser")) {
         p.fillRect(r, QColor(0xF7, 0xF3, 0xEA));
@@ -102,13 +102,14 @@ void drawControl(QPainter &p, const FormObject &o, const QDir &artDir, int scale
             int level;
             const char *name;
             QColor colour;
-        } rows[] = {{0, "电信一区", QColor(0xFFFF00)}, {1, "龙城", QColor(0x00FF00)}, {1, "沙巴克", QColor(0x00FF00)},
-                    {0, "网通二区", QColor(0xFFFF00)}, {1, "比奇", QColor(0x00FF00)}, {1, "盟重（维护）", QColor(0xFF0000)},
+        } rows[] = {{0, "电信一区", QColor(0xFFFF00)}, {1, "龙城", QColor(0x00FF00)},
+                    {1, "沙巴克", QColor(0x00FF00)},   {0, "网通二区", QColor(0xFFFF00)},
+                    {1, "比奇", QColor(0x00FF00)},     {1, "盟重（维护）", QColor(0xFF0000)},
                     {0, "测试区", QColor(0xFFFF00)}};
         int y = r.top() + 3;
         for (const auto &row : rows) {
-            drawLabel(p, QRect(r.left() + 6 + row.level * 18, y, r.width(), 18), QString::fromUtf8(row.name), font(o),
-                      row.colour);
+            drawLabel(p, QRect(r.left() + 6 + row.level * 18, y, r.width(), 18), QString::fromUtf8(row.name),
+                      font(o), row.colour);
             y += 19;
         }
     } else if (cls == QLatin1String("TuServerCombobox")) {
@@ -132,15 +133,15 @@ void drawControl(QPainter &p, const FormObject &o, const QDir &artDir, int scale
         p.drawRect(r.adjusted(0, 0, -1, -1));
         drawLabel(p, r, text(o, "Caption"), font(o), ink, Qt::AlignCenter);
     } else if (cls == QLatin1String("TuSwitch")) {
-        const QRect track(r.left(), r.center().y() - integer(o, "SwitchHeight", 20) / 2, integer(o, "SwitchWidth", 50),
-                          integer(o, "SwitchHeight", 20));
+        const QRect track(r.left(), r.center().y() - integer(o, "SwitchHeight", 20) / 2,
+                          integer(o, "SwitchWidth", 50), integer(o, "SwitchHeight", 20));
         p.setPen(colour(o, "FrameColor", Qt::black));
         p.setBrush(colour(o, "Color", Qt::white));
         p.drawRoundedRect(track, track.height() / 2.0, track.height() / 2.0);
         p.setBrush(colour(o, "ThumbColor", Qt::black));
         p.drawEllipse(QRect(track.right() - integer(o, "ThumbWidth", 15) - 2, track.top() + 2,
                             integer(o, "ThumbWidth", 15), track.height() - 4));
-        drawLabel(p, r.adjusted(track.width() + 6, 0, 0, 0), QStringLiteral("窗口化"), font(o), ink);
+        drawLabel(p, r.adjusted(track.width() + 6, 0, 0, 0), QStringLiteral("窗口模式"), font(o), ink);
     } else if (cls == QLatin1String("TuCurProgressBar") || cls == QLatin1String("TuAllProgressBar")) {
         p.fillRect(r, colour(o, "BackgroundColor", Qt::white));
         const qreal share = cls == QLatin1String("TuCurProgressBar") ? 0.62 : 0.35;
@@ -154,7 +155,8 @@ void drawControl(QPainter &p, const FormObject &o, const QDir &artDir, int scale
 
 } // namespace
 
-bool WritePreview(const QString &skinPath, const QDir &artDir, const QString &outPath, int scale, QString *error)
+bool WritePreview(const QString &skinPath, const QDir &artDir, const QString &outPath, int scale,
+                  QString *error)
 {
     QFile file(skinPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -164,10 +166,9 @@ bool WritePreview(const QString &skinPath, const QDir &artDir, const QString &ou
     zel::FormObject skin;
     try {
         // The preview only needs to know which file a picture names.
-        skin = zel::ParseTextForm(zel::DecodeTextFormFile(file.readAll()),
-                                  [](const FormObject &, const QString &, const QString &reference) {
-                                      return reference.toUtf8();
-                                  });
+        skin = zel::ParseTextForm(
+            zel::DecodeTextFormFile(file.readAll()),
+            [](const FormObject &, const QString &, const QString &reference) { return reference.toUtf8(); });
     } catch (const zel::ZelError &e) {
         *error = e.message();
         return false;
@@ -177,7 +178,8 @@ bool WritePreview(const QString &skinPath, const QDir &artDir, const QString &ou
     // A desktop behind the window shows the shadow and the rounded corners.
     image.fill(QColor(0x5A, 0x6E, 0x82));
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                           | QPainter::SmoothPixmapTransform);
     painter.scale(scale, scale);
     for (const FormObject &child : skin.children)
         drawControl(painter, child, artDir, scale);

@@ -33,15 +33,25 @@ QList<Piece> pieces()
         return [size, caption](QPainter &p, QImage &, int) { PaintPanel(p, size, caption); };
     };
     return {
-        {QStringLiteral("background"), {977, 656},
-         [](QPainter &p, QImage &d, int s) { PaintBackground(p, d, s, {977, 656}); }},
-        {QStringLiteral("title"), {340, 56}, [](QPainter &p, QImage &, int) { PaintTitlePlate(p, {340, 56}); }},
+        {QStringLiteral("background"),
+         {977, 656},
+         [](QPainter &p, QImage &d, int s) {
+             PaintBackground(p, d, s, {977, 656});
+         }},
+        {QStringLiteral("title"),
+         {340, 56},
+         [](QPainter &p, QImage &, int) {
+             PaintTitlePlate(p, {340, 56});
+         }},
         {QStringLiteral("panel_news"), {560, 404}, panel({560, 404}, QStringLiteral("新闻公告"))},
         {QStringLiteral("panel_servers"), {337, 236}, panel({337, 236}, QStringLiteral("选择服务器"))},
         {QStringLiteral("panel_status"), {560, 118}, panel({560, 118}, QString())},
         // The slots lie where the account and password edits sit: 42 and 80 below the top.
-        {QStringLiteral("panel_login"), {337, 196},
-         [](QPainter &p, QImage &, int) { PaintLoginPanel(p, {337, 196}, QStringLiteral("账号登录"), {42, 80}, 30); }},
+        {QStringLiteral("panel_login"),
+         {337, 196},
+         [](QPainter &p, QImage &, int) {
+             PaintLoginPanel(p, {337, 196}, QStringLiteral("账号登录"), {42, 80}, 30);
+         }},
     };
 }
 
@@ -53,10 +63,12 @@ QList<Button> buttons()
         };
     };
     const auto glyph = [](Glyph g) {
-        return [g](QPainter &p, QImage &d, int s, State state) { PaintGlyphButton(p, d.size() / s, state, g); };
+        return
+            [g](QPainter &p, QImage &d, int s, State state) { PaintGlyphButton(p, d.size() / s, state, g); };
     };
     return {
-        {QStringLiteral("start"), {337, 72},
+        {QStringLiteral("start"),
+         {337, 72},
          [](QPainter &p, QImage &d, int s, State state) {
              PaintStartButton(p, d, s, {337, 72}, state, QStringLiteral("开始游戏"));
          }},
@@ -110,9 +122,8 @@ int main(int argc, char **argv)
                 return 1;
         for (const Button &button : buttons())
             for (const State state : {State::Normal, State::Hot, State::Down, State::Disabled}) {
-                const QImage image = Render(button.size, scale, [&](QPainter &p, QImage &d, int s) {
-                    button.paint(p, d, s, state);
-                });
+                const QImage image = Render(
+                    button.size, scale, [&](QPainter &p, QImage &d, int s) { button.paint(p, d, s, state); });
                 if (!save(image, dir, button.name + StateSuffix(state), scale))
                     return 1;
             }
@@ -122,7 +133,9 @@ int main(int argc, char **argv)
         const QString preview = args[3];
         QString error;
         for (const int scale : {1, 2}) {
-            const QString out = scale == 1 ? preview : QString(preview).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+            const QString out =
+                scale == 1 ? preview
+                           : QString(preview).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
             if (!WritePreview(args[2], dir, out, scale, &error)) {
                 std::fprintf(stderr, "zel-artgen: preview: %s\n", qPrintable(error));
                 return 1;
