@@ -44,7 +44,6 @@ const QStringList &PropertiesWithoutEffect()
         QStringLiteral("ParentShowHint"), QStringLiteral("ParentBackground"),
         QStringLiteral("ParentCtl3D"),    QStringLiteral("ParentDoubleBuffered"),
         QStringLiteral("DoubleBuffered"), QStringLiteral("AutoSize"),
-        QStringLiteral("Font.Charset"),   QStringLiteral("HelpTextFont.Charset"),
         QStringLiteral("HelpContext"),    QStringLiteral("HelpType"),
         QStringLiteral("HelpKeyword"),    QStringLiteral("AlignWithMargins"),
         QStringLiteral("Anchors"),        QStringLiteral("BevelInner"),
@@ -206,7 +205,8 @@ Outcome ReadFontPart(const QString &part, const FormValue &value, FontSpec &spec
         if (value.type != FormValue::Type::Set)
             return Outcome::BadValue;
         spec.style = value.set;
-    } else {
+    } else if (!is("Charset") && !is("Pitch")) {
+        // The character set and pitch pick a Windows face; the families' fallbacks cover both.
         return Outcome::Unknown;
     }
     return Outcome::Applied;

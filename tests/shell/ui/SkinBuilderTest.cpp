@@ -9,6 +9,7 @@
 #include "shell/ui/controls/TuLable.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFontInfo>
 
 #include <gtest/gtest.h>
@@ -362,6 +363,28 @@ end
     EXPECT_EQ(result.control(QStringLiteral("Bar"))->geometry(), QRect(0, 0, 200, 20));
     EXPECT_EQ(result.control(QStringLiteral("Side"))->geometry(), QRect(0, 20, 30, 80));
     EXPECT_EQ(result.control(QStringLiteral("Body"))->geometry(), QRect(30, 20, 170, 80));
+}
+
+} // namespace
+
+namespace {
+
+// The demo skin uses only classes and properties the builder understands. Its art is made by
+// the build; any small picture stands in for it here.
+TEST(SkinBuilder, DemoSkinBuildsWithoutProblems)
+{
+    QFile file(QStringLiteral(ZEL_SOURCE_DIR "/demo/skin/main.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray art = SolidPng(Qt::darkCyan);
+    const FormObject skin =
+        ParseTextForm(DecodeTextFormFile(file.readAll()),
+                      [&](const FormObject &owner, const QString &property, const QString &) {
+                          return EncodeGraphicPayload(SkinImageLayout(owner.className, property), art);
+                      });
+    TuForm form;
+    const SkinBuildResult result = BuildSkin(skin, &form);
+    EXPECT_TRUE(result.problems.isEmpty()) << result.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.controls.size(), skin.children.size());
 }
 
 } // namespace
