@@ -83,8 +83,8 @@ void drawControl(QPainter &p, const FormObject &o, const QDir &artDir, int scale
         QString file = QString::fromUtf8(picture->binary);
         if (scale == 2)
             file.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
-        p.drawImage(QRectF(r.topLeft(), QImage(artDir.filePath(QFileInfo(file).fileName())).size() / scale),
-                    QImage(artDir.filePath(QFileInfo(file).fileName())));
+        const QImage art(artDir.filePath(QFileInfo(file).fileName()));
+        p.drawImage(QRectF(r.topLeft(), QSizeF(art.size()) / scale), art);
         return;
     }
     const QColor ink = colour(o, "Font.Color", Qt::black);
