@@ -137,6 +137,16 @@ QString TZelGameSdk::User_Identification(const QString &sName, const QString &sI
                    X_Token);
 }
 
+QString TZelGameSdk::User_SmallLogin(const QString &sUid, const QString &sSmallId, const QString &X_Token)
+{
+    return request("/api/user/smallLogin",
+                   {{"appid", qint64(m_nAppId)},
+                    {"game_id", qint64(m_nGameId)},
+                    {"small_id", sSmallId.trimmed()},
+                    {"uid", sUid.trimmed()}},
+                   X_Token);
+}
+
 QByteArray TZelGameSdk::runBlocking(QNetworkRequest &request, const QByteArray *postBody, int totalMs,
                                     int *status)
 {

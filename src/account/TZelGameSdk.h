@@ -38,6 +38,8 @@ public:
     QString User_PhoneReg(const QString &sPhone, int nCode, const QString &sQuestion, const QString &sAnsWer);
     QString User_PhoneLogin(const QString &sPhone, int nCode);
     QString User_Identification(const QString &sName, const QString &sIdCard, const QString &X_Token);
+    // Switches the login behind X_Token (user sUid) to one of its sub-accounts.
+    QString User_SmallLogin(const QString &sUid, const QString &sSmallId, const QString &X_Token);
 
     // This machine's public address as a whole 2xx IP-echo page shows it; cached after the first
     // success.

@@ -23,6 +23,7 @@ public:
 
     const QString &path() const { return m_path; }
     bool existed() const { return m_existed; }
+    bool hasSection(const QString &section) const { return findSection(section) >= 0; }
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     // Decimal, "$" or "0x" hexadecimal, with an optional sign; anything else gives the default.
