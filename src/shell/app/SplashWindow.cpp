@@ -1,5 +1,6 @@
 #include "shell/app/SplashWindow.h"
 
+#include "core/Log.h"
 #include "platform/Process.h"
 #include "shell/app/MainWindow.h"
 #include "shell/ui/SkinBuilder.h"
@@ -81,6 +82,7 @@ void TSplashForm_Login_ZelK9::showEvent(QShowEvent *event)
 
 void TSplashForm_Login_ZelK9::bringForward()
 {
+    WriteLog(QStringLiteral("另一个登陆器实例请求激活窗口"));
     showNormal();
     raise();
     activateWindow();

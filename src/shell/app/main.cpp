@@ -15,14 +15,21 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
+
 using namespace zel;
 
 namespace {
 
+// Without a display nobody could answer a message box; the text goes to the error stream.
 int refuse(const QString &text)
 {
     WriteLog(text);
-    QMessageBox::critical(nullptr, QStringLiteral("ZelLogin"), text);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    else
+        QMessageBox::critical(nullptr, QStringLiteral("ZelLogin"), text);
     return 1;
 }
 
