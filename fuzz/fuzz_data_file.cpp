@@ -44,15 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         // Split: skin component stream | embedded section bytes.
         const qsizetype cut = input.size() / 2;
-        zel::CryptoPack skinPack(zel::DataFile::kSkinPassPhrase);
+        static zel::CryptoPack skinPack(zel::DataFile::kSkinPassPhrase);
+        static zel::CryptoPack innerPack(zel::DataFile::kInnerPassPhrase);
+        static zel::CryptoPack outerPack(zel::DataFile::kOuterPassPhrase);
         const QByteArray skin = skinPack.encipher(zel::ZlibCompress("TPF0" + input.left(cut)));
         const QByteArray section = input.mid(cut);
         zel::TExeInfo record;
         record.nSkinSize = qint32(skin.size());
         record.nExtraSize = data[0] >> 4;
-        const QByteArray inner = zel::CryptoPack(zel::DataFile::kInnerPassPhrase).encipher(record.ToRecord());
-        file = skin + section + zel::CryptoPack(zel::DataFile::kOuterPassPhrase).encipher(inner)
-               + QByteArray(8, '\0');
+        const QByteArray inner = innerPack.encipher(record.ToRecord());
+        file = skin + section + outerPack.encipher(inner) + QByteArray(8, '\0');
     }
     readEverything(file);
     return 0;

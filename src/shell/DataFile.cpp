@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
+
 namespace zel {
 
 const QString DataFile::kInnerPassPhrase = QStringLiteral("3B9E2A6C-F104-4D7B-9E35-C8A06B1D27F4");
@@ -19,11 +21,21 @@ namespace {
 
 using Variant = CryptoPack::KeyVariant;
 
+// A key schedule costs more than deciphering a whole record, and one read looks at the file
+// under both variants: each thread keeps one codec per pass phrase and variant.
+CryptoPack &codec(const QString &passPhrase, Variant variant)
+{
+    thread_local std::map<std::pair<QString, Variant>, std::unique_ptr<CryptoPack>> codecs;
+    std::unique_ptr<CryptoPack> &slot = codecs[{passPhrase, variant}];
+    if (!slot)
+        slot = std::make_unique<CryptoPack>(passPhrase, variant);
+    return *slot;
+}
+
 QByteArray decipherRecord(const QByteArray &block, Variant variant)
 {
-    CryptoPack outer(DataFile::kOuterPassPhrase, variant);
-    CryptoPack inner(DataFile::kInnerPassPhrase, variant);
-    return inner.decipher(outer.decipher(block));
+    return codec(DataFile::kInnerPassPhrase, variant)
+        .decipher(codec(DataFile::kOuterPassPhrase, variant).decipher(block));
 }
 
 // Cheap look at the first plain bytes: a zlib header (deflate, window ≤ 32 KB, no preset
@@ -41,8 +53,7 @@ bool startsLikeZlib(QByteArrayView plain)
 // Streams a skin through deciphering and inflating; the sink sees the inflated bytes.
 void decipherAndInflate(QByteArrayView skin, Variant variant, const ZlibInflater::Sink &sink)
 {
-    CryptoPack pack(DataFile::kSkinPassPhrase, variant);
-    CryptoPackDecipherStream decipher(pack, skin.size());
+    CryptoPackDecipherStream decipher(codec(DataFile::kSkinPassPhrase, variant), skin.size());
     ZlibInflater inflater(sink, DataFile::kMaxSkinSize);
     constexpr qsizetype kChunk = 256 * 1024;
     for (qsizetype at = 0; at < skin.size(); at += kChunk)
@@ -109,8 +120,7 @@ Variant DataFile::detectVariant(QIODevice &device, qint64 size, const QByteArray
         if (!device.seek(0))
             continue;
         const QByteArray head = device.read(std::min<qint64>(skinSize, 64));
-        CryptoPack pack(kSkinPassPhrase, variant);
-        CryptoPackDecipherStream decipher(pack, skinSize);
+        CryptoPackDecipherStream decipher(codec(kSkinPassPhrase, variant), skinSize);
         QByteArray plain = decipher.update(head);
         if (head.size() == skinSize)
             plain += decipher.finish();
@@ -217,6 +227,23 @@ FormObject DataFile::ReadSkin(QByteArrayView skin)
     QByteArray inflated;
     decipherAndInflate(skin, *m_variant, [&](QByteArrayView piece) { inflated.append(piece); });
     return ReadComponentStream(inflated);
+}
+
+FormObject DataFile::ReadSkinPartial(QByteArrayView skin, QString *error)
+{
+    if (!m_variant)
+        requireRecord();
+    QByteArray inflated;
+    try {
+        decipherAndInflate(skin, *m_variant, [&](QByteArrayView piece) { inflated.append(piece); });
+    } catch (const ZelError &e) {
+        *error = e.message();
+    }
+    QString readError;
+    FormObject root = ReadComponentStreamPartial(inflated, &readError);
+    if (error->isEmpty())
+        *error = readError;
+    return root;
 }
 
 qint64 DataFile::EmbeddedSectionStart()
