@@ -25,6 +25,7 @@ const Operation kOperations[] = {
     {"/api/user/phoneReg", {"answer", "appid", "code", "game_id", "phone", "question"}},
     {"/api/user/phoneLogin", {"appid", "code", "game_id", "phone"}},
     {"/api/user/identification", {"appid", "game_id", "idcard", "name"}},
+    {"/api/user/smallLogin", {"appid", "game_id", "small_id", "uid"}},
 };
 
 const QStringList kNumberMembers = {QStringLiteral("appid"), QStringLiteral("game_id"),
@@ -124,6 +125,23 @@ HttpResponse AccountService::login(DemoAccount &account)
     return answer(200, QStringLiteral("登录成功"), data);
 }
 
+HttpResponse AccountService::smallLogin(const DemoAccount &account, const QString &uid, const QString &smallId)
+{
+    if (uid != account.uid)
+        return answer(1009, QStringLiteral("账号不符"));
+    const json list = account.ext.is_object() ? account.ext.value("small_list", json::array()) : json::array();
+    for (const json &item : list) {
+        if (!item.is_object() || !item.contains("small_id") || !item["small_id"].is_number_integer()
+            || QString::number(item["small_id"].get<qint64>()) != smallId)
+            continue;
+        const QString token = QUuid::createUuid().toString(QUuid::Id128);
+        m_tokens.insert(token, account.username);
+        return answer(200, QStringLiteral("登录成功"),
+                      {{"uid", smallId.toStdString()}, {"token", token.toStdString()}, {"age_status", account.ageStatus}});
+    }
+    return answer(1008, QStringLiteral("子账号不存在"));
+}
+
 HttpResponse AccountService::handle(const QString &path, const QByteArray &body, const QByteArray &token)
 {
     const auto op = std::find_if(std::begin(kOperations), std::end(kOperations),
@@ -202,10 +220,12 @@ HttpResponse AccountService::handle(const QString &path, const QByteArray &body,
             return answer(1005, QStringLiteral("验证码错误"));
         return login(*account);
     }
-    // Identification of the account behind the token.
+    // Identification and sub-account login act for the account behind the token.
     DemoAccount *account = byName(m_tokens.value(QString::fromUtf8(token)));
     if (account == nullptr)
         return answer(401, QStringLiteral("令牌无效"));
+    if (path == u"/api/user/smallLogin")
+        return smallLogin(*account, str(request, "uid"), str(request, "small_id"));
     const QString idcard = str(request, "idcard");
     if (str(request, "name").trimmed().isEmpty() || !IsValidIdCard(idcard))
         return answer(1007, QStringLiteral("身份证号码有误"));

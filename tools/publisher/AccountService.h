@@ -13,7 +13,7 @@ class AccountService {
 public:
     AccountService(const QString &appKey, const QList<DemoAccount> &accounts);
 
-    // path is one of the five /api/user/... operations; token is the X-Token header.
+    // path is one of the /api/user/... operations; token is the X-Token header.
     HttpResponse handle(const QString &path, const QByteArray &body, const QByteArray &token);
 
     // The last SMS code issued to the phone (tests read it through the admin endpoint).
@@ -21,6 +21,7 @@ public:
 
 private:
     HttpResponse login(DemoAccount &account);
+    HttpResponse smallLogin(const DemoAccount &account, const QString &uid, const QString &smallId);
     DemoAccount *byName(const QString &username);
     DemoAccount *byPhone(const QString &phone);
     bool takeCode(const QString &phone, qint64 code);

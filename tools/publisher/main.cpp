@@ -24,7 +24,7 @@ const char *kHelp = R"(usage: zel-publisher CONFIG.json
 
 Serves, on 127.0.0.1 only:
   files under the config's contentRoot (GET/HEAD, single byte ranges: 206, 416)
-  /api/user/{login,sendsms,phoneReg,phoneLogin,identification}  the account API (signed)
+  /api/user/{login,sendsms,phoneReg,phoneLogin,identification,smallLogin}  the account API (signed)
   /static/customercare/yourIP.asp                                the IP-echo page
   one TCP listener per configured login gate (challenge, answer check, scripted replies)
   /__admin/sms?phone=P        the last SMS code issued to P
