@@ -127,6 +127,7 @@ void UpdateCatalogue::Apply(const QString &text, bool headerOnly)
         item.Code = md5;
         item.Zip = JsonInt64(element, "Zip") == 1;
         item.DownType = quint8(JsonInt64(element, "DownType") & 0xFF);
+        item.DownKind = TupDownKind(JsonInt64(element, "DownKind") & 0xFF);
     }
 }
 

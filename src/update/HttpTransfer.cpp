@@ -1,0 +1,168 @@
+#include "update/HttpTransfer.h"
+
+#include "core/Digest.h"
+#include "platform/AnsiCodec.h"
+
+#include <QEventLoop>
+#include <QFileDevice>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <memory>
+
+namespace zel {
+
+const QByteArray kUpdateAgent = "Mozilla/5.0 (Windows NT 5.1; rv:8.0) Gecko/20100101 Firefox/8.0";
+
+namespace {
+
+QNetworkRequest requestFor(const QUrl &url, int stallMs)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, kUpdateAgent);
+    request.setTransferTimeout(stallMs);
+    return request;
+}
+
+int statusOf(const QNetworkReply &reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+
+// Runs a GET, handing each block of a 2xx body to sink (which returns false to stop), and
+// reports how the transfer ended.
+struct Outcome {
+    int status = 0;
+    qint64 announced = -1;
+    qint64 received = 0;
+    bool stopped = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+};
+
+Outcome run(QNetworkAccessManager &manager, const QUrl &url, int stallMs,
+            const std::function<bool(QByteArrayView, qint64 announced)> &sink)
+{
+    Outcome o;
+    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(requestFor(url, stallMs)));
+    // The network thread waits while this much is unread, so memory stays flat when the disk is slow.
+    reply->setReadBufferSize(8 << 20);
+    QEventLoop loop;
+    QByteArray block;
+    const auto drain = [&] {
+        if (o.stopped)
+            return;
+        o.status = statusOf(*reply);
+        if (o.status < 200 || o.status > 299) {
+            reply->skip(reply->bytesAvailable());
+            return;
+        }
+        if (o.announced < 0) {
+            bool known = false;
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            o.announced = known ? length : 0;
+        }
+        while (reply->bytesAvailable() > 0) {
+            block.resize(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
+            const qint64 n = reply->read(block.data(), block.size());
+            if (n <= 0)
+                break;
+            o.received += n;
+            if (!sink(QByteArrayView(block.constData(), n), o.announced)) {
+                o.stopped = true;
+                reply->abort();
+                return;
+            }
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, drain);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    drain();
+    o.status = statusOf(*reply);
+    o.error = reply->error();
+    o.errorText = reply->errorString();
+    return o;
+}
+
+bool whole(const Outcome &o)
+{
+    return !o.stopped && o.error == QNetworkReply::NoError && o.status >= 200 && o.status <= 299
+           && (o.announced <= 0 || o.received == o.announced);
+}
+
+QString reasonOf(const Outcome &o)
+{
+    if (o.error != QNetworkReply::NoError)
+        return o.errorText;
+    if (o.status < 200 || o.status > 299)
+        return QStringLiteral("HTTP %1").arg(o.status);
+    return QStringLiteral("%1 of %2 bytes received").arg(o.received).arg(o.announced);
+}
+
+} // namespace
+
+HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFileDevice &out, int stallMs,
+                          const std::function<void(qint64, qint64)> &progress)
+{
+    HttpTransfer t;
+    Md5Stream md5;
+    QString writeError;
+    const Outcome o = run(manager, url, stallMs, [&](QByteArrayView block, qint64 announced) {
+        if (out.write(block.data(), block.size()) != block.size()) {
+            writeError = out.errorString();
+            return false;
+        }
+        md5.update(block);
+        t.received += block.size();
+        if (progress)
+            progress(announced, t.received);
+        return true;
+    });
+    t.status = o.status;
+    t.md5 = md5.finishHex();
+    const bool flushed = writeError.isEmpty() && out.flush();
+    t.complete = whole(o) && flushed;
+    t.error = !writeError.isEmpty() ? writeError : !flushed ? out.errorString() : reasonOf(o);
+    return t;
+}
+
+Fetched FetchBytes(QNetworkAccessManager &manager, const QUrl &url, int stallMs, qint64 maxBytes)
+{
+    Fetched f;
+    const Outcome o = run(manager, url, stallMs, [&](QByteArrayView block, qint64) {
+        if (f.body.size() + block.size() > maxBytes)
+            return false;
+        f.body.append(block);
+        return true;
+    });
+    f.ok = whole(o);
+    f.status = o.status;
+    f.error = o.stopped ? QStringLiteral("more than %1 bytes").arg(maxBytes) : reasonOf(o);
+    if (!f.ok)
+        f.body.clear();
+    return f;
+}
+
+TextPage FetchPage(QNetworkAccessManager &manager, const QUrl &url, int stallMs, qint64 maxBytes)
+{
+    const Fetched f = FetchBytes(manager, url, stallMs, maxBytes);
+    TextPage page;
+    page.ok = f.ok && f.status == 200;
+    if (f.ok)
+        page.text = AnsiCodec::toUnicode(f.body);
+    return page;
+}
+
+} // namespace zel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QFileDevice;
+class QNetworkAccessManager;
+
+namespace zel {
+
+// The agent the download tools present to every server.
+extern const QByteArray kUpdateAgent;
+
+struct HttpTransfer {
+    bool complete = false; // a 2xx answer received whole (every announced byte)
+    int status = 0;
+    qint64 received = 0;   // body bytes written
+    QString md5;           // of the bytes written, 32 upper-case hexadecimal digits
+    QString error;
+};
+
+// Streams the body of a GET into out, hashing the bytes as they are written; progress gets
+// (announced length or 0, bytes so far) for every block. Waits in a local event loop, so the
+// window keeps painting. No progress for stallMs ends the transfer. Only a 2xx body is written.
+HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFileDevice &out, int stallMs,
+                          const std::function<void(qint64, qint64)> &progress = {});
+
+struct TextPage {
+    bool ok = false; // status 200 and the whole body
+    QString text;    // decoded in the ANSI code page
+};
+
+// A page the resolvers scan; pages past maxBytes are not read further and do not count.
+TextPage FetchPage(QNetworkAccessManager &manager, const QUrl &url, int stallMs, qint64 maxBytes = 16 << 20);
+
+// A whole 2xx body of at most maxBytes; ok false and no body otherwise.
+struct Fetched {
+    bool ok = false;
+    int status = 0;
+    QByteArray body;
+    QString error;
+};
+Fetched FetchBytes(QNetworkAccessManager &manager, const QUrl &url, int stallMs, qint64 maxBytes);
+
+} // namespace zel
