@@ -45,6 +45,9 @@ public:
     QByteArray OpenSkin();
     // Decipher, inflate and read a skin stream into an object tree. Throws ZelError.
     FormObject ReadSkin(QByteArrayView skin);
+    // The same for a skin that may be damaged: what could be inflated and read before the
+    // damage, with the reason in error. Throws ZelError only when the record cannot be read.
+    FormObject ReadSkinPartial(QByteArrayView skin, QString *error);
 
     // The embedded files section. Throws ZelError when the record cannot be read or the
     // section's bounds lie outside the file.

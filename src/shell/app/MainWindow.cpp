@@ -8,6 +8,7 @@
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
 #include "shell/ui/SkinBuilder.h"
+#include "shell/ui/SkinValues.h"
 #include "shell/ui/controls/TuCombobox.h"
 #include "shell/ui/controls/TuEdit.h"
 #include "shell/ui/controls/TuImage.h"
@@ -141,8 +142,13 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
     else if (m_app && m_app->UserNameCombobox && m_app->EditPW)
         QWidget::setTabOrder(m_app->UserNameCombobox, m_app->EditPW);
 
-    if (g_bTrueColor32)
+    // The colour key (on, button face, unless the skin says otherwise) makes the bare surface
+    // see-through where it has the key's colour: then the splash window shows through.
+    const QColor key = built.transparentColorValue.value_or(VclSystemColor(15));
+    if (built.transparentColor.value_or(true) && (!autoFillBackground() || palette().color(QPalette::Window) == key)) {
+        setAutoFillBackground(false);
         setAttribute(Qt::WA_TranslucentBackground);
+    }
     if (m_splash) {
         m_splash->setMainForm(this);
         m_splash->setGeometry(geometry());

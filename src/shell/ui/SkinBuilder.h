@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 namespace zel {
 
 // One control the builder created.
@@ -22,9 +24,9 @@ struct SkinBuildResult {
     QList<SkinControl> controls;
     // What was skipped or adjusted, one line each, for the log.
     QStringList problems;
-    // The form's colour key, as the skin sets it (TransparentColor, TransparentColorValue).
-    bool transparentColor = false;
-    QColor transparentColorValue;
+    // The form's colour key, where the skin sets it (TransparentColor, TransparentColorValue).
+    std::optional<bool> transparentColor;
+    std::optional<QColor> transparentColorValue;
 
     // The control with that component name (case-insensitive), nullptr when there is none.
     QWidget *control(const QString &name) const;

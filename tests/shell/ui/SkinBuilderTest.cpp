@@ -60,7 +60,7 @@ end
     EXPECT_EQ(form.pos(), QPoint(200, 100));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("登录器"));
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
-    EXPECT_TRUE(result.transparentColor);
+    EXPECT_EQ(result.transparentColor, true);
     EXPECT_EQ(result.transparentColorValue, QColor(0xF0, 0xF0, 0xF0));
     EXPECT_EQ(form.font().pixelSize(), 12);
     EXPECT_EQ(QFontInfo(form.font()).family(), QStringLiteral("WenQuanYi Micro Hei"));
