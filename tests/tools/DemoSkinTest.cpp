@@ -99,6 +99,9 @@ QImage picture(const FormObject &object, const QString &property)
     return QImage::fromData(payload->file, "PNG");
 }
 
+// The skin carries the 2x art, marked as drawn for 192 dpi (the launcher lays it out at half).
+constexpr int kTwiceDotsPerMeter = 7559; // round(192 / 0.0254)
+
 int integer(const FormObject &object, const char *name)
 {
     const FormValue *value = object.property(QString::fromLatin1(name));
@@ -179,11 +182,12 @@ TEST(DemoSkin, BackgroundIsARoundedCardWithASoftShadowInRealAlpha)
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->className, QStringLiteral("TuImage"));
     const QImage image = picture(*background, QStringLiteral("Picture.Data"));
-    ASSERT_EQ(image.size(), QSize(977, 656));
+    ASSERT_EQ(image.size(), QSize(977, 656) * 2);
+    EXPECT_EQ(image.dotsPerMeterX(), kTwiceDotsPerMeter);
     ASSERT_TRUE(image.hasAlphaChannel());
-    for (const QPoint corner : {QPoint(0, 0), QPoint(976, 0), QPoint(0, 655), QPoint(976, 655)})
+    for (const QPoint corner : {QPoint(0, 0), QPoint(1953, 0), QPoint(0, 1311), QPoint(1953, 1311)})
         EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
-    EXPECT_EQ(qAlpha(image.pixel(488, 328)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(977, 656)), 255);
     // From outside in, towards the rounded corner and towards the bottom edge, the alpha
     // climbs steadily through a soft shadow before the opaque card begins: a picture without
     // real alpha, or with a hard-edged shadow, has no such ramp.
@@ -198,8 +202,8 @@ TEST(DemoSkin, BackgroundIsARoundedCardWithASoftShadowInRealAlpha)
         EXPECT_EQ(previous, 255);
         EXPECT_GE(between, 6);
     };
-    climb(QPoint(0, 0), QPoint(1, 1), 40);
-    climb(QPoint(488, 655), QPoint(0, -1), 40);
+    climb(QPoint(0, 0), QPoint(1, 1), 80);
+    climb(QPoint(977, 1311), QPoint(0, -1), 80);
 }
 
 TEST(DemoSkin, EachImageButtonHasFourDistinctStatesSizedToTheControl)
@@ -215,7 +219,8 @@ TEST(DemoSkin, EachImageButtonHasFourDistinctStatesSizedToTheControl)
         for (const QString &property : kButtonStates) {
             states.append(picture(child, property));
             ASSERT_FALSE(states.last().isNull()) << property.toStdString();
-            EXPECT_EQ(states.last().size(), QSize(integer(child, "Width"), integer(child, "Height")));
+            EXPECT_EQ(states.last().size(), QSize(integer(child, "Width"), integer(child, "Height")) * 2);
+            EXPECT_EQ(states.last().dotsPerMeterY(), kTwiceDotsPerMeter);
         }
         for (int i = 1; i < states.size(); ++i)
             EXPECT_NE(states[0], states[i]) << kButtonStates[i].toStdString() << " looks like the normal art";
@@ -223,7 +228,7 @@ TEST(DemoSkin, EachImageButtonHasFourDistinctStatesSizedToTheControl)
     EXPECT_GE(buttons, 9);
 }
 
-TEST(DemoSkin, EveryPictureIsPackedFromItsArtFileWhichHasATwiceAsLargeTwin)
+TEST(DemoSkin, EveryPictureIsPackedFromItsTwiceAsLargeArtFileWhichHasAPlainTwin)
 {
     struct Reference {
         QString owner, property, file;
@@ -239,14 +244,14 @@ TEST(DemoSkin, EveryPictureIsPackedFromItsArtFileWhichHasATwiceAsLargeTwin)
     for (const Reference &reference : references) {
         SCOPED_TRACE((reference.owner + u' ' + reference.file).toStdString());
         ASSERT_TRUE(reference.file.startsWith(QStringLiteral("art/"))
-                    && reference.file.endsWith(QStringLiteral(".png")));
-        const QString one = QStringLiteral(DEMO_ART_DIR "/") + reference.file.mid(4);
-        const QString two = QString(one).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+                    && reference.file.endsWith(QStringLiteral("@2x.png")));
+        const QString two = QStringLiteral(DEMO_ART_DIR "/") + reference.file.mid(4);
+        const QString one = QString(two).replace(QStringLiteral("@2x.png"), QStringLiteral(".png"));
         const FormObject *owner = find(skin, reference.owner);
         ASSERT_NE(owner, nullptr);
         const auto packed = DecodeGraphicPayload(owner->property(reference.property)->binary);
         ASSERT_TRUE(packed.has_value());
-        EXPECT_EQ(packed->file, readFile(one));
+        EXPECT_EQ(packed->file, readFile(two));
         const QImage single(one), twice(two);
         ASSERT_FALSE(single.isNull());
         ASSERT_FALSE(twice.isNull());

@@ -80,9 +80,10 @@ void drawControl(QPainter &p, const FormObject &o, const QDir &artDir, int scale
     const QRect r(integer(o, "Left"), integer(o, "Top"), integer(o, "Width"), integer(o, "Height"));
     const QString cls = o.className;
     if (const FormValue *picture = o.property(QStringLiteral("Picture.Data"))) {
+        // The skin names the 2x art; the 1x preview takes its twin.
         QString file = QString::fromUtf8(picture->binary);
-        if (scale == 2)
-            file.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+        if (scale == 1)
+            file.replace(QStringLiteral("@2x.png"), QStringLiteral(".png"));
         const QImage art(artDir.filePath(QFileInfo(file).fileName()));
         p.drawImage(QRectF(r.topLeft(), QSizeF(art.size()) / scale), art);
         return;

@@ -87,8 +87,13 @@ bool save(const QImage &image, const QDir &dir, const QString &stem, int scale)
 {
     const QString path = dir.filePath(stem + (scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale))
                                       + QStringLiteral(".png"));
-    // Unpremultiplied, so the file carries the plain per-pixel alpha.
-    if (image.convertToFormat(QImage::Format_ARGB32).save(path, "PNG"))
+    // Unpremultiplied, so the file carries the plain per-pixel alpha; the density tells the
+    // launcher which display scale the picture was drawn for.
+    QImage file = image.convertToFormat(QImage::Format_ARGB32);
+    const int dotsPerMeter = qRound(96 * scale / 0.0254);
+    file.setDotsPerMeterX(dotsPerMeter);
+    file.setDotsPerMeterY(dotsPerMeter);
+    if (file.save(path, "PNG"))
         return true;
     std::fprintf(stderr, "zel-artgen: cannot write %s\n", qPrintable(path));
     return false;

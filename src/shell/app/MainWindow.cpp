@@ -126,6 +126,9 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
     for (const SkinControl &control : built.controls)
         if (control.widget)
             m_components.append(control.widget);
+    // A class the launcher does not know is damage too, though the rest of the skin stands.
+    if (damage.isEmpty() && !built.unknownClasses.isEmpty())
+        damage = QStringLiteral("unknown classes %1").arg(built.unknownClasses.join(QStringLiteral(", ")));
     if (!damage.isEmpty()) {
         WriteLog(QStringLiteral("写入皮肤出现异常 %1").arg(damage));
         Q_EMIT skinDamaged(QStringLiteral("写入皮肤出现异常"));
@@ -212,6 +215,10 @@ void TMainForm::wireFirstTable(QWidget *control)
         auto *tree = static_cast<TuTreeView *>(control);
         tree->clear();
         tree->setItemStyler(styleServerNode);
+        // The row's branch area is painted with the highlight too: red like the selected item.
+        QPalette palette = tree->palette();
+        palette.setColor(QPalette::Highlight, QColor(0xFF, 0x00, 0x00));
+        tree->setPalette(palette);
         if (app) {
             QItemSelectionModel *old = tree->selectionModel();
             tree->setSelectionModel(

@@ -144,6 +144,7 @@ Outcome SetBackground(QWidget *widget, const QColor &color, bool isRoot)
         return Outcome::Applied;
     if (isRoot || qobject_cast<TuCustomForm *>(widget) || qobject_cast<QCheckBox *>(widget)) {
         SetColor(widget, QPalette::Window, color);
+        SetColor(widget, QPalette::Button, color); // what styles fill a check box's label with
         widget->setAutoFillBackground(true);
     } else if (qobject_cast<TuLable *>(widget)) {
         SetColor(widget, QPalette::Window, color); // shown once the label is opaque
@@ -151,6 +152,7 @@ Outcome SetBackground(QWidget *widget, const QColor &color, bool isRoot)
                || qobject_cast<TuTreeView *>(widget)) {
         SetColor(widget, QPalette::Base, color);
         SetColor(widget, QPalette::Window, color);
+        SetColor(widget, QPalette::Button, color); // a list-only combo box is drawn as a button
     } else if (qobject_cast<TuPhoneBtn *>(widget)) {
         SetColor(widget, QPalette::Button, color);
     } else if (auto *toggle = qobject_cast<TuSwitch *>(widget)) {
@@ -289,6 +291,7 @@ Outcome Builder::applyPicture(const FormObject &object, QWidget *widget, const F
     QImage picture;
     if (!file.isEmpty() && !picture.loadFromData(file))
         problem(object, QStringLiteral("picture %1 could not be read").arg(name));
+    ApplyPictureDensity(picture);
     if (!payload && !property.value.binary.isEmpty())
         problem(object, QStringLiteral("picture %1 could not be read").arg(name));
     if (state)
@@ -670,6 +673,7 @@ void Builder::buildChildren(const FormObject &object, QWidget *parent)
             widget = CreateControl(child.className, parent, m_formName, child.name);
         } catch (const UnknownControlClass &error) {
             m_result.problems << QStringLiteral("%1; skipped").arg(error.message());
+            m_result.unknownClasses << error.className();
             continue;
         }
         m_result.controls.append(SkinControl{child.className, child.name, widget});

@@ -24,6 +24,8 @@ struct SkinBuildResult {
     QList<SkinControl> controls;
     // What was skipped or adjusted, one line each, for the log.
     QStringList problems;
+    // Classes the skin names that are not registered (their objects were skipped).
+    QStringList unknownClasses;
     // The form's colour key, where the skin sets it (TransparentColor, TransparentColorValue).
     std::optional<bool> transparentColor;
     std::optional<QColor> transparentColorValue;

@@ -1,5 +1,7 @@
 #include "shell/ui/SkinValues.h"
 
+#include <QImage>
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -162,6 +164,18 @@ std::optional<QString> FormIdent(const FormValue &value)
     if (value.type == FormValue::Type::Ident)
         return value.text;
     return std::nullopt;
+}
+
+void ApplyPictureDensity(QImage &picture)
+{
+    constexpr double kStandard = 96 / 0.0254; // dots per metre at 96 dpi
+    const double ratio = picture.dotsPerMeterX() / kStandard;
+    for (const int scale : {2, 3}) {
+        if (std::abs(ratio - scale) < 0.01 && std::abs(picture.dotsPerMeterY() / kStandard - scale) < 0.01) {
+            picture.setDevicePixelRatio(scale);
+            return;
+        }
+    }
 }
 
 } // namespace zel

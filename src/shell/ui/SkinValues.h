@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QImage;
+
 namespace zel {
 
 // A colour as streams store it: 0x00BBGGRR, or 0x80000000 | n for system colour n. Invalid
@@ -26,5 +28,10 @@ std::optional<qint64> FormInteger(const FormValue &value);
 std::optional<bool> FormBoolean(const FormValue &value);
 std::optional<QString> FormText(const FormValue &value);
 std::optional<QString> FormIdent(const FormValue &value);
+
+// Art drawn for high-density displays says so in its file: a picture of 192 (or 288) pixels per
+// inch stands for one of 96 and gets a device pixel ratio of 2 (or 3), so it is laid out at
+// its 96-dpi size and stays sharp when the display is scaled. Other densities stay at ratio 1.
+void ApplyPictureDensity(QImage &picture);
 
 } // namespace zel

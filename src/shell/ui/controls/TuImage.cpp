@@ -1,5 +1,6 @@
 #include "shell/ui/controls/TuImage.h"
 
+#include "shell/ui/SkinValues.h"
 #include "shell/ui/controls/TuForm.h"
 
 #include <QMouseEvent>
@@ -45,6 +46,7 @@ bool TuImage::loadPicture(const QByteArray &file)
     m_movieData.close();
     if (!m_image.loadFromData(file))
         return false;
+    ApplyPictureDensity(m_image);
     m_file = file;
     update();
     return true;
