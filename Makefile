@@ -12,7 +12,12 @@ build: bootstrap
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev
 
+# The suite runs under ASan and UBSan; the embedded browser cannot, so its test runs in a plain
+# build as well.
 test: build
+	@cmake --preset plain >/dev/null
+	@cmake --build build/plain --target shell_ui_web_tests
+	@cd build/plain && ctest --output-on-failure --timeout 300 -R 'TuWebBrowser'
 	@cd build/dev && ctest --output-on-failure --timeout 600 -j2
 
 demo: bootstrap

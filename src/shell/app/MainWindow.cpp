@@ -164,6 +164,7 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
     }
     show();
     repaint();
+    WriteLog(QStringLiteral("皮肤载入完成 %1").arg(m_components.size()));
 }
 
 void TMainForm::wireFirstTable(QWidget *control)
