@@ -1,0 +1,377 @@
+#include "core/Digest.h"
+#include "update/TAlbumUpdateTool.h"
+#include "update/TUpdateTool.h"
+
+#include "support/PublisherProcess.h"
+
+#include "support/QtPrinters.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+using namespace zel;
+using json = nlohmann::json;
+
+namespace {
+
+// Lists written as UTF-8 literals.
+QStringList names(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(FIXTURE_DIR "/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Hashed with Qt's own MD5, not the launcher's.
+QString md5Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+const QByteArray kBody = QByteArray("game file body ").repeated(400); // 6000 bytes
+
+class Tools : public ::testing::Test {
+protected:
+    Tools()
+        : publisher(json::parse(R"({"stallLimitMs": 10000, "faults": [
+              {"path": "/f/404.dat", "status": 404},
+              {"path": "/f/500.dat", "status": 500},
+              {"path": "/f/cut.dat", "cutAfter": 1000},
+              {"path": "/f/stall.dat", "stall": true, "cutAfter": 100}]})"))
+    {
+        for (const char *name : {"body.dat", "404.dat", "500.dat", "cut.dat", "stall.dat"})
+            write(publisher.contentPath(QStringLiteral("f/") + QLatin1String(name)), kBody);
+        write(publisher.contentPath(QStringLiteral("f/empty.dat")), QByteArray());
+        write(publisher.contentPath(QStringLiteral("f/pack.zip")), fixture("pack.zip"));
+        write(publisher.contentPath(QStringLiteral("f/climbing.zip")), fixture("climbing.zip"));
+        write(publisher.contentPath(QStringLiteral("f/cut.zip")), fixture("cut.zip"));
+        services.netDisk360Api = publisher.url();
+        services.albumService = publisher.url();
+        services.stallMs = 1500;
+    }
+
+    QString url(const QString &path) const { return publisher.url() + path; }
+    QString url(const char *path) const { return url(QString::fromUtf8(path)); }
+    QString gameFile(const QString &relative) const { return game.filePath(relative); }
+
+    TUpdateItem item(const QString &path, const QString &fileName, const QString &address, const QString &code = {},
+                     bool zip = false, TupDownKind kind = dkHttp)
+    {
+        TUpdateItem i;
+        i.Path = path;
+        i.FileName = fileName;
+        i.Url = address;
+        i.Code = code;
+        i.Zip = zip;
+        i.DownKind = kind;
+        return i;
+    }
+
+    struct Outcome {
+        bool current = false;
+        QStringList prints;
+        QList<std::pair<qint64, qint64>> progress;
+    };
+
+    Outcome run(TUpdateItem &i, const QString &resFolder = {})
+    {
+        Outcome o;
+        const std::unique_ptr<TUpdateTool> tool = TUpdateTool::CreateTool(i, services);
+        EXPECT_TRUE(tool);
+        tool->HomePath = game.path() + u'/';
+        tool->ResourcePath = resFolder;
+        tool->OnPrint = [&](const TUpdateItem &, const QString &text) { o.prints.append(text); };
+        tool->OnProgress = [&](const TUpdateItem &, qint64 all, qint64 at) { o.progress.append({all, at}); };
+        o.current = tool->Download();
+        return o;
+    }
+
+    // What the publisher was asked for, from its request log.
+    QStringList requests()
+    {
+        QStringList paths;
+        const QString log = QString::fromUtf8(publisher.process().readAllStandardError());
+        for (const QString &line : log.split(u'\n'))
+            if (line.contains(QStringLiteral("REQ ")))
+                paths.append(line.section(u' ', -2, -2));
+        return paths;
+    }
+
+    PublisherProcess publisher;
+    QTemporaryDir game;
+    ToolServices services;
+};
+
+QStringList failed(const char *name)
+{
+    return {QStringLiteral("正在检查：") + QLatin1String(name), QStringLiteral("正在更新：") + QLatin1String(name),
+            QStringLiteral("更新失败：") + QLatin1String(name)};
+}
+
+QStringList done(const char *name)
+{
+    return {QStringLiteral("正在检查：") + QLatin1String(name), QStringLiteral("正在更新：") + QLatin1String(name),
+            QStringLiteral("更新完成：") + QLatin1String(name)};
+}
+
+} // namespace
+
+TEST_F(Tools, HttpPlainItemIsVerifiedInstalledAndThenCurrent)
+{
+    TUpdateItem plain = item(QStringLiteral(".\\data\\maps"), QStringLiteral("m.dat"), url("/f/body.dat"),
+                             md5Of(kBody).toLower());
+    const Outcome first = run(plain);
+    EXPECT_TRUE(first.current);
+    EXPECT_EQ(first.prints, done("m.dat"));
+    EXPECT_EQ(read(gameFile(QStringLiteral("data/maps/m.dat"))), kBody);
+    EXPECT_EQ(filesBelow(game.path()), names({"data/maps/m.dat"})) << "no temporary file is left";
+    ASSERT_FALSE(first.progress.isEmpty());
+    EXPECT_EQ(first.progress.last(), std::make_pair(qint64(kBody.size()), qint64(kBody.size())));
+
+    // A lower-case Code equal to the file's MD5: checked, not fetched again.
+    const Outcome second = run(plain);
+    EXPECT_TRUE(second.current);
+    EXPECT_EQ(second.prints, QStringList{QStringLiteral("正在检查：m.dat")});
+
+    // No Code: fetched only while the file is missing.
+    TUpdateItem noCode = item(QString(), QStringLiteral("free.dat"), url("/f/body.dat"));
+    EXPECT_TRUE(run(noCode).current);
+    write(gameFile(QStringLiteral("free.dat")), "changed locally");
+    EXPECT_EQ(run(noCode).prints, QStringList{QStringLiteral("正在检查：free.dat")});
+    EXPECT_EQ(read(gameFile(QStringLiteral("free.dat"))), "changed locally");
+}
+
+TEST_F(Tools, FailedTransfersInstallNothingAndLeaveTheOldFile)
+{
+    const struct {
+        const char *path;
+        QString code;
+    } cases[] = {
+        {"/f/404.dat", {}},
+        {"/f/500.dat", {}},
+        {"/f/cut.dat", {}},
+        {"/f/stall.dat", {}},
+        {"/f/empty.dat", {}},
+        {"/f/missing.dat", {}},
+        {"/f/body.dat", QStringLiteral("0123456789ABCDEF0123456789ABCDEF")},
+    };
+    for (const auto &c : cases) {
+        write(gameFile(QStringLiteral("data/old.dat")), "the old file");
+        TUpdateItem i = item(QStringLiteral("data"), QStringLiteral("old.dat"), url(QLatin1String(c.path)),
+                             c.code.isEmpty() ? QStringLiteral("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF") : c.code);
+        const Outcome o = run(i);
+        EXPECT_FALSE(o.current) << c.path;
+        EXPECT_EQ(o.prints, failed("old.dat")) << c.path;
+        EXPECT_EQ(read(gameFile(QStringLiteral("data/old.dat"))), "the old file") << c.path;
+        EXPECT_EQ(filesBelow(game.path()), names({"data/old.dat"})) << c.path;
+    }
+    // A folder made for a failed item is not left behind.
+    TUpdateItem fresh = item(QStringLiteral("new\\deep"), QStringLiteral("x.dat"), url("/f/missing.dat"));
+    run(fresh);
+    EXPECT_FALSE(QFileInfo::exists(gameFile(QStringLiteral("new"))));
+}
+
+TEST_F(Tools, HostileDestinationsAreRefusedBeforeAnythingIsFetched)
+{
+    requests();
+    for (const auto &[path, name] : {std::pair{QStringLiteral("..\\..\\etc"), QStringLiteral("a.dat")},
+                                     std::pair{QStringLiteral("data"), QStringLiteral("..\\..\\a.dat")},
+                                     std::pair{QStringLiteral("/tmp"), QStringLiteral("a.dat")}}) {
+        TUpdateItem i = item(path, name, url("/f/body.dat"));
+        const Outcome o = run(i);
+        EXPECT_FALSE(o.current);
+        EXPECT_EQ(o.prints.last(), QStringLiteral("更新失败：") + name);
+    }
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_TRUE(filesBelow(game.path()).isEmpty());
+}
+
+TEST_F(Tools, ZipItemUnpacksIntoTheDestinationFolder)
+{
+    write(gameFile(QStringLiteral("res/pkg/readme.txt")), "old readme");
+    TUpdateItem zip = item(QStringLiteral("$pkg"), QStringLiteral("pack.zip"), url("/f/pack.zip"),
+                           md5Of(fixture("pack.zip")), true);
+    const Outcome o = run(zip, QStringLiteral("res\\"));
+    EXPECT_TRUE(o.current);
+    EXPECT_EQ(filesBelow(game.path()),
+              (names({"res/pkg/bin/run.sh", "res/pkg/data/a.txt", "res/pkg/readme.txt"})));
+    EXPECT_EQ(read(gameFile(QStringLiteral("res/pkg/readme.txt"))), "top level\n");
+
+    // The Code may instead be the MD5 of the entry FileName names; a Code matching neither
+    // installs nothing.
+    TUpdateItem byEntry = item(QStringLiteral("e"), QStringLiteral("readme.txt"), url("/f/pack.zip"),
+                               md5Of("top level\n"), true);
+    EXPECT_TRUE(run(byEntry).current);
+    EXPECT_EQ(read(gameFile(QStringLiteral("e/data/a.txt"))), "alpha\n");
+    TUpdateItem wrong = item(QStringLiteral("w"), QStringLiteral("readme.txt"), url("/f/pack.zip"),
+                             md5Of("something else"), true);
+    EXPECT_EQ(run(wrong).prints, failed("readme.txt"));
+    EXPECT_TRUE(filesBelow(gameFile(QStringLiteral("w"))).isEmpty());
+
+    TUpdateItem climbing = item(QStringLiteral("c"), QStringLiteral("climbing.zip"), url("/f/climbing.zip"), {}, true);
+    EXPECT_TRUE(run(climbing).current);
+    TUpdateItem damaged = item(QStringLiteral("d"), QStringLiteral("cut.zip"), url("/f/cut.zip"), {}, true);
+    EXPECT_EQ(run(damaged).prints, failed("cut.zip"));
+    EXPECT_EQ(filesBelow(game.path()).filter(QRegularExpression(QStringLiteral("^[cdw]/"))),
+              names({"c/ok/inside.txt"}));
+    EXPECT_FALSE(QFileInfo::exists(gameFile(QStringLiteral("outside.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(gameFile(QStringLiteral("../outside.txt"))));
+}
+
+TEST_F(Tools, NetDiskPagesResolveToARealDownload)
+{
+    write(publisher.contentPath(QStringLiteral("share/baidu.html")),
+          R"(<script>var yunData = {"file_list":[{"server_filename":"m.dat",\"dlink\":\"${base}\\/f\\/body.dat\"}]};</script>)");
+    write(publisher.contentPath(QStringLiteral("share/360.html")),
+          "<script>var rootFileList = { surl : 'zs1', nid : '77', name : 'm.dat' };</script>");
+    write(publisher.contentPath(QStringLiteral("share/downloadfile")),
+          R"({"errno":0,"data":{"downloadurl":"${base}\/f\/body.dat"}})");
+    write(publisher.contentPath(QStringLiteral("share/plain.html")), "<html>no markers here</html>");
+
+    TUpdateItem baidu = item(QStringLiteral("b"), QStringLiteral("m.dat"), url("/share/baidu.html"), md5Of(kBody), false,
+                             dkBAIDUNetDisk);
+    EXPECT_TRUE(run(baidu).current);
+    EXPECT_EQ(baidu.Url, url("/f/body.dat")) << "the resolved link replaces the item's address";
+    TUpdateItem cloud = item(QStringLiteral("q"), QStringLiteral("m.dat"), url("/share/360.html"), md5Of(kBody), false,
+                             dt360NetDisk);
+    EXPECT_TRUE(run(cloud).current);
+    EXPECT_EQ(read(gameFile(QStringLiteral("b/m.dat"))), kBody);
+    EXPECT_EQ(read(gameFile(QStringLiteral("q/m.dat"))), kBody);
+    EXPECT_TRUE(requests().contains(QStringLiteral("/share/downloadfile")));
+
+    for (TupDownKind kind : {dkBAIDUNetDisk, dt360NetDisk}) {
+        TUpdateItem unresolved = item(QStringLiteral("u"), QStringLiteral("m.dat"), url("/share/plain.html"), {}, false, kind);
+        QStringList expected = failed("m.dat");
+        expected.insert(2, QStringLiteral("m.dat下载失败"));
+        EXPECT_EQ(run(unresolved).prints, expected);
+    }
+    EXPECT_FALSE(QFileInfo::exists(gameFile(QStringLiteral("u"))));
+}
+
+TEST_F(Tools, AlbumPicturesJoinInNameOrder)
+{
+    write(publisher.contentPath(QStringLiteral("album/a.html")), "<script>var album = { picSign: 'sig9', title: 'x' };</script>");
+    write(publisher.contentPath(QStringLiteral("picture/detail/sig9")),
+          R"({"list":[{"picture_name":"2","img_src_ac":"${base}\/pics\/2.bmp"},)"
+          R"({"picture_name":"10","img_src_ac":"${base}\/pics\/10.bmp"},)"
+          R"({"picture_name":"1","img_src_ac":"${base}\/pics\/1.bmp"}]})");
+    for (const char *name : {"1", "2", "10"})
+        write(publisher.contentPath(QStringLiteral("pics/%1.bmp").arg(QLatin1String(name))),
+              fixture(qPrintable(QStringLiteral("album_pic_%1.bmp").arg(QLatin1String(name)))));
+    const QByteArray joined = "first part, second part, third part.";
+
+    TUpdateItem album = item(QStringLiteral("al"), QStringLiteral("j.txt"), url("/album/a.html"), md5Of(joined), false,
+                             dkAlbum);
+    const std::unique_ptr<TUpdateTool> tool = TUpdateTool::CreateTool(album, services);
+    tool->HomePath = game.path() + u'/';
+    QStringList events;
+    tool->OnBegin = [&](const TUpdateItem &) { events.append(QStringLiteral("begin %1").arg(tool->Size())); };
+    tool->OnEnd = [&](const TUpdateItem &) { events.append(QStringLiteral("end")); };
+    tool->OnProgress = [&](const TUpdateItem &, qint64 all, qint64 at) {
+        events.append(QStringLiteral("%1/%2").arg(at).arg(all));
+    };
+    EXPECT_TRUE(tool->Download());
+    EXPECT_EQ(events, (names({"begin 3", "1/3", "2/3", "3/3", "end"})));
+    EXPECT_EQ(read(gameFile(QStringLiteral("al/j.txt"))), joined);
+
+    // A picture with a lying header fails the item.
+    write(publisher.contentPath(QStringLiteral("pics/10.bmp")), fixture("album_lying_height.bmp"));
+    TUpdateItem broken = item(QStringLiteral("br"), QStringLiteral("j.txt"), url("/album/a.html"), {}, false, dkAlbum);
+    EXPECT_EQ(run(broken).prints, failed("j.txt"));
+    TUpdateItem noSign = item(QStringLiteral("ns"), QStringLiteral("j.txt"), url("/f/body.dat"), {}, false, dkAlbum);
+    EXPECT_EQ(run(noSign).prints, failed("j.txt"));
+    EXPECT_EQ(filesBelow(game.path()), names({"al/j.txt"}));
+}
+
+TEST_F(Tools, FtpAndUnknownKinds)
+{
+    TUpdateItem ftp = item(QStringLiteral("f"), QStringLiteral("x.dat"), QStringLiteral("ftp://127.0.0.1/x.dat"), {}, false, dkFtp);
+    EXPECT_EQ(run(ftp).prints, failed("x.dat"));
+    TUpdateItem unknown = item(QStringLiteral("f"), QStringLiteral("x.dat"), url("/f/body.dat"), {}, false, TupDownKind(9));
+    EXPECT_FALSE(TUpdateTool::CreateTool(unknown, services));
+}
+
+TEST_F(Tools, AFullDiskFailsTheItemAndKeepsTheOldFile)
+{
+    write(gameFile(QStringLiteral("old.dat")), "the old file");
+    TUpdateItem i = item(QString(), QStringLiteral("old.dat"), url("/f/body.dat"), md5Of(kBody));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    const Outcome o = run(i);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(o.prints, failed("old.dat"));
+    EXPECT_EQ(read(gameFile(QStringLiteral("old.dat"))), "the old file");
+    EXPECT_EQ(filesBelow(game.path()), names({"old.dat"}));
+}
+
+TEST_F(Tools, ExtractFilesOffersTheDownloadForAScript)
+{
+    TUpdateItem zip = item(QString(), QStringLiteral("pack.zip"), url("/f/pack.zip"), {}, true);
+    auto tool = TUpdateTool::CreateTool(zip, services);
+    tool->HomePath = game.path() + u'/';
+    QStringList list;
+    EXPECT_FALSE(tool->ExtractFiles(list)) << "nothing downloaded yet";
+    ASSERT_TRUE(tool->DoDownload());
+    ASSERT_TRUE(tool->ExtractFiles(list));
+    const QString folder = tool->ExtractPath();
+    EXPECT_TRUE(folder.startsWith(QDir::tempPath()));
+    EXPECT_EQ(QDir(folder).dirName().size(), 32);
+    list.sort();
+    EXPECT_EQ(list, (QStringList{folder + QStringLiteral("bin/run.sh"), folder + QStringLiteral("data/a.txt"),
+                            folder + QStringLiteral("readme.txt")}));
+    QDir(folder).removeRecursively();
+
+    TUpdateItem plain = item(QString(), QStringLiteral("p.dat"), url("/f/body.dat"));
+    auto plainTool = TUpdateTool::CreateTool(plain, services);
+    plainTool->HomePath = game.path() + u'/';
+    ASSERT_TRUE(plainTool->DoDownload());
+    QStringList one;
+    ASSERT_TRUE(plainTool->ExtractFiles(one));
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(read(one[0]), kBody);
+    EXPECT_EQ(plainTool->ExtractPath(), QFileInfo(one[0]).absolutePath() + u'/');
+    plainTool.reset();
+    EXPECT_FALSE(QFileInfo::exists(one[0])) << "the temporary file goes with its tool";
+}

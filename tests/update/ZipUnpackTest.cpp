@@ -1,0 +1,175 @@
+#include "core/ZelError.h"
+#include "update/ZipUnpack.h"
+
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+using namespace zel;
+
+namespace {
+
+// Lists written as UTF-8 literals.
+QStringList names(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(FIXTURE_DIR "/") + QString::fromLatin1(name);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every file below root, relative, sorted.
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+TEST(ZipEntryName, KeepsWhatStaysInsideAndRefusesTheRest)
+{
+    const struct {
+        QByteArray raw;
+        const char *relative; // nullptr: refused
+        bool directory;
+    } cases[] = {
+        {"data/a.txt", "data/a.txt", false},
+        {"data\\a.txt", "data/a.txt", false},
+        {"./x//y.txt", "x/y.txt", false},
+        {"dir/", "dir", true},
+        {"\xe5\x9c\xb0\xe5\x9b\xbe/m.dat", "地图/m.dat", false},
+        {"\xb5\xd8\xcd\xbc/m.dat", "地图/m.dat", false}, // the same name in code page 936
+        {"../x", nullptr, false},
+        {"a/../../x", nullptr, false},
+        {"a/../x", nullptr, false},
+        {"..\\x", nullptr, false},
+        {"/etc/x", nullptr, false},
+        {"\\x", nullptr, false},
+        {"C:/x", nullptr, false},
+        {"x:stream", nullptr, false},
+        {"a/. ./x", nullptr, false},
+        {"a/.../x", nullptr, false},
+        {"./", nullptr, false},
+        {"", nullptr, false},
+        {QByteArray("a\0b", 3), nullptr, false},
+    };
+    for (const auto &c : cases) {
+        const std::optional<ZipEntryPath> path = CheckZipEntryName(c.raw);
+        if (!c.relative) {
+            EXPECT_FALSE(path) << c.raw.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(path) << c.raw.toStdString();
+        EXPECT_EQ(path->relative, QString::fromUtf8(c.relative));
+        EXPECT_EQ(path->directory, c.directory) << c.raw.toStdString();
+    }
+}
+
+TEST(ZipUnpack, UnpacksEntriesWithTheirFoldersAndExecutableBit)
+{
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("game/sub"));
+    write(dest + QStringLiteral("/readme.txt"), "old text, replaced\n");
+    const ZipUnpacked result = UnpackZip(fixture("pack.zip"), dest);
+    EXPECT_TRUE(result.refused.isEmpty());
+    EXPECT_EQ(filesBelow(dest), (names({"bin/run.sh", "data/a.txt", "readme.txt"})));
+    EXPECT_EQ(read(dest + QStringLiteral("/data/a.txt")), "alpha\n");
+    EXPECT_EQ(read(dest + QStringLiteral("/readme.txt")), "top level\n");
+    EXPECT_TRUE(QDir(dest + QStringLiteral("/empty")).exists());
+    EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/bin/run.sh")).isExecutable());
+    EXPECT_FALSE(QFileInfo(dest + QStringLiteral("/readme.txt")).isExecutable());
+}
+
+TEST(ZipUnpack, EntriesThatClimbOutAreRefusedAndTheRestUnpacks)
+{
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("a/b/game"));
+    const ZipUnpacked result = UnpackZip(fixture("climbing.zip"), dest);
+    EXPECT_EQ(result.refused.size(), 5) << result.refused.join(u' ').toStdString();
+    EXPECT_EQ(filesBelow(dir.path()), names({"a/b/game/ok/inside.txt"}));
+}
+
+TEST(ZipUnpack, DamageAndLyingSizesFailWithoutTouchingTheDestination)
+{
+    for (const char *name : {"cut.zip", "bomb.zip"}) {
+        QTemporaryDir dir;
+        const QString dest = dir.filePath(QStringLiteral("game"));
+        write(dest + QStringLiteral("/fine.txt"), "kept\n");
+        EXPECT_THROW(UnpackZip(fixture(name), dest), ZelError) << name;
+        EXPECT_EQ(filesBelow(dir.path()), names({"game/fine.txt"})) << name;
+        EXPECT_EQ(read(dest + QStringLiteral("/fine.txt")), "kept\n") << name;
+    }
+    QTemporaryDir dir;
+    EXPECT_THROW(UnpackZip(dir.filePath(QStringLiteral("missing.zip")), dir.path()), ZelError);
+}
+
+TEST(ZipUnpack, AWriteErrorLeavesNoPartOfTheArchive)
+{
+    QTemporaryDir dir;
+    // A file size limit of 3 bytes makes every entry's write fail part-way, as a full disk would.
+    const QString dest = dir.filePath(QStringLiteral("game"));
+    write(dest + QStringLiteral("/readme.txt"), "old\n");
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 3;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    EXPECT_THROW(UnpackZip(fixture("pack.zip"), dest), ZelError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(filesBelow(dir.path()), names({"game/readme.txt"}));
+    EXPECT_EQ(read(dest + QStringLiteral("/readme.txt")), "old\n");
+}
+
+TEST(ZipUnpack, ACommitCheckThatRefusesLeavesEverythingAsItWas)
+{
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("game"));
+    QStringList seen;
+    EXPECT_THROW(UnpackZip(fixture("pack.zip"), dest, 2, nullptr,
+                           [&](const QHash<QString, QString> &parts) {
+                               for (auto it = parts.begin(); it != parts.end(); ++it) {
+                                   seen.append(QDir(dest).relativeFilePath(it.key()));
+                                   EXPECT_TRUE(QFileInfo::exists(it.value()));
+                               }
+                               throw ZelError(QStringLiteral("no"));
+                           }),
+                 ZelError);
+    seen.sort();
+    EXPECT_EQ(seen, (names({"bin/run.sh", "data/a.txt", "readme.txt"})));
+    EXPECT_TRUE(filesBelow(dir.path()).isEmpty());
+}
