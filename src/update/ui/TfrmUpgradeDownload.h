@@ -1,0 +1,57 @@
+#pragma once
+
+#include "update/TDownLoads.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace zel {
+
+// The "自动更新" window: starts the package worker, follows it every 50 ms and closes itself
+// once the worker is done. The window owns the worker: closing stops it (except while the
+// finishing step runs, when closing is refused) and the window waits for it when destroyed.
+class TfrmUpgradeDownload : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmUpgradeDownload(const PackageJob &job, QWidget *parent = nullptr);
+    ~TfrmUpgradeDownload() override;
+
+    // Starts the worker (boRepair: fetch the main package even when the game client is there)
+    // and shows the window modally; returns when it closes.
+    int Open(bool boRepair);
+
+    // Why package files did not install, one line each; read after Open returned.
+    QStringList Failures() const;
+    const TDownLoads *worker() const { return m_worker.get(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void onTimer();
+    void onStop();
+    static void setBar(QProgressBar *bar, qint64 position, qint64 maximum);
+
+    PackageJob m_job;
+    bool FRepair = false;
+    std::unique_ptr<TDownLoads> m_worker;
+
+    QGroupBox *GroupBox1;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *LabelStatus;
+    QProgressBar *ProgressBarCurDownload;
+    QProgressBar *ProgressBarAll;
+    QPushButton *ButtonStop;
+    QTimer *Timer;
+};
+
+} // namespace zel
