@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/ProfileFile.h"
 #include "core/StrToInt.h"
+#include "core/ZelError.h"
 #include "platform/Desktop.h"
 #include "platform/NativePath.h"
 
@@ -50,15 +51,21 @@ void ReadSettings(Globals &globals, RememberedAccounts *accounts)
 
     if (accounts == nullptr)
         return;
-    if (!accounts->GetRememberedServerId().isEmpty()) {
-        const QString remembered = accounts->GetRememberedServerId();
-        const auto id = StrToInt(remembered);
-        if (!id) {
-            // Ends the read like a failed conversion: the accounts list stays as it was.
-            WriteLog(QStringLiteral("remembered server id '%1' is not a number").arg(remembered));
-            return;
+    try {
+        if (!accounts->GetRememberedServerId().isEmpty()) {
+            const QString remembered = accounts->GetRememberedServerId();
+            const auto id = StrToInt(remembered);
+            if (!id) {
+                // Ends the read like a failed conversion: the accounts list stays as it was.
+                WriteLog(QStringLiteral("remembered server id '%1' is not a number").arg(remembered));
+                return;
+            }
+            globals.g_nServerId = *id;
         }
-        globals.g_nServerId = *id;
+    } catch (const ZelError &e) {
+        // A remembered-accounts document beyond repair ends the read the same way.
+        WriteLog(e.message());
+        return;
     }
     accounts->LoadRememberedAccounts();
 }

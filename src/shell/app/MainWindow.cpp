@@ -4,6 +4,7 @@
 #include "core/FormStream.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
+#include "shell/app/AccountPanel.h"
 #include "shell/app/ServerView.h"
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
@@ -244,8 +245,10 @@ void TMainForm::wireFirstTable(QWidget *control)
             app->ResolutionCombobox = combo;
         }
     } else if (isExactly<TuDwonDropButton>(control)) {
-        if (app)
+        if (app) {
             app->ClearUers = static_cast<TuDwonDropButton *>(control);
+            app->ClearUers->setOnClick([app] { app->accounts().imageOnclink(); });
+        }
     } else if (isExactly<TuXnCombobox>(control)) {
         auto *combo = static_cast<TuXnCombobox *>(control);
         combo->clear();
@@ -260,8 +263,10 @@ void TMainForm::wireFirstTable(QWidget *control)
         }
     } else if (isExactly<TuCombobox>(control)) {
         WriteLog(QStringLiteral("多绑定账号输入框事件"));
-        if (app)
+        if (app) {
             app->UserNameCombobox = static_cast<TuCombobox *>(control);
+            app->accounts().wireAccountBox(app->UserNameCombobox);
+        }
     } else if (isExactly<TuIDEdit>(control)) {
         WriteLog(QStringLiteral("绑定账号输入框事件"));
         wireEdit(static_cast<TuEdit *>(control), true);
@@ -281,8 +286,10 @@ void TMainForm::wireSecondTable(QWidget *control)
         auto *button = static_cast<TuPhoneBtn *>(control);
         // The countdown restores the caption from here.
         SetSkinHint(button, button->text());
-        if (m_app)
+        if (m_app) {
             m_app->PhoneBtn = button;
+            m_app->accounts().wirePhoneButton(button);
+        }
     } else if (isExactly<TuSwitch>(control)) {
         auto *sw = static_cast<TuSwitch *>(control);
         sw->setState(FullScreenSwitchInitialState(m_globals) ? TuSwitch::tssOn : TuSwitch::tssOff);

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
+#include "shell/app/AccountPanel.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/MessagePresenter.h"
 #include "shell/ui/SkinBuilder.h"
@@ -48,6 +49,7 @@ TuClientApp::TuClientApp(Globals &globals, const Deployment &deployment, Message
     FClientSocket = std::make_unique<GateConnection>(m_globals, FServerInfo.Whitelist, *this, m_deployment,
                                                      bounds.gateConnectMs);
     m_retrieval = std::make_unique<CatalogueRetrieval>(FServerInfo, m_globals, *this, bounds.catalogue);
+    m_accounts = std::make_unique<AccountPanel>(*this);
 }
 
 TuClientApp::~TuClientApp()
@@ -79,7 +81,7 @@ void TuClientApp::Open()
 void TuClientApp::startupTick()
 {
     FTimer.stop();
-    zel::ReadSettings(m_globals, nullptr);
+    zel::ReadSettings(m_globals, rememberedAccounts());
     m_serverView.FillResolutionList();
     m_serverView.FillSpeedList();
     const bool loaded = m_retrieval->CheckServerInfo();
@@ -118,7 +120,14 @@ void TuClientApp::miniTick()
 
 void TuClientApp::StartGame()
 {
-    WriteLog(QStringLiteral("StartGame: the account login is not available in this build"));
+    m_accounts->StartGame();
+}
+
+// The remembered accounts fill the skin's boxes, so they are read once the skin has its
+// remember box.
+RememberedAccounts *TuClientApp::rememberedAccounts()
+{
+    return check1.isNull() ? nullptr : m_accounts.get();
 }
 
 void TuClientApp::CloseLauncher()
@@ -130,12 +139,12 @@ void TuClientApp::CloseLauncher()
     QCoreApplication::quit();
 }
 
-void TuClientApp::accountPage(const char *what, bool withPromoter)
+bool TuClientApp::accountPage(const char *what, bool withPromoter)
 {
     const QString verify = FServerInfo.Modinfo.verifyUrl();
     if (verify.isEmpty()) {
         WriteLog(QStringLiteral("%1: no verification address").arg(QLatin1String(what)));
-        return;
+        return false;
     }
     const TExeInfo &info = m_globals.g_ExeInfo;
     QString address = verify + QStringLiteral("?gameid=") + info.sGameId + QStringLiteral("&appid=") +
@@ -143,11 +152,28 @@ void TuClientApp::accountPage(const char *what, bool withPromoter)
     if (withPromoter && info.Promoter > 0)
         address += QStringLiteral("&promote_id=") + QString::number(info.Promoter);
     OpenURL(address);
+    return true;
 }
 
-void TuClientApp::ShowRegister() { accountPage("ShowRegister", true); }
-void TuClientApp::ShowChangePassword() { accountPage("ShowChangePassword", false); }
-void TuClientApp::ShowGetBackPassword() { accountPage("ShowGetBackPassword", false); }
+// Without the publisher's account pages, registration happens here by phone and the other
+// two say where to go.
+void TuClientApp::ShowRegister()
+{
+    if (!accountPage("ShowRegister", true))
+        m_accounts->ShowPhoneRegister();
+}
+
+void TuClientApp::ShowChangePassword()
+{
+    if (!accountPage("ShowChangePassword", false))
+        m_accounts->ShowChangePasswordHelp();
+}
+
+void TuClientApp::ShowGetBackPassword()
+{
+    if (!accountPage("ShowGetBackPassword", false))
+        m_accounts->ShowGetBackPasswordHelp();
+}
 
 void TuClientApp::OpenURL(const QString &address)
 {
@@ -177,7 +203,7 @@ void TuClientApp::ToggleResolutionList()
 
 void TuClientApp::ShowPhoneRegister()
 {
-    WriteLog(QStringLiteral("ShowPhoneRegister: phone registration is not available in this build"));
+    m_accounts->ShowPhoneRegister();
 }
 
 void TuClientApp::Print(TMessageType type, const QString &message)
@@ -210,7 +236,7 @@ QString TuClientApp::PublicIp()
 
 void TuClientApp::ReadSettings()
 {
-    zel::ReadSettings(m_globals, nullptr);
+    zel::ReadSettings(m_globals, rememberedAccounts());
 }
 
 void TuClientApp::FillView()

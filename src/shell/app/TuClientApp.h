@@ -31,6 +31,8 @@ class TuMemoryPwCheckBox;
 class TuCombobox;
 class TuDwonDropButton;
 class TuPhoneBtn;
+class AccountPanel;
+class RememberedAccounts;
 
 // The launcher's controller: owns the process values, the catalogue, the gate connection and
 // the timers, answers the skin's buttons and hosts the subsystems' calls back into the window.
@@ -103,6 +105,8 @@ public:
     ServerView &serverView() { return m_serverView; }
     StatusLine &statusLine() { return m_statusLine; }
     TZelGameSdk *gameSdk() { return g_GameSdk.get(); }
+    MessagePresenter &messages() { return m_messages; }
+    AccountPanel &accounts() { return *m_accounts; }
 
     // Fields the window and the later subsystems read.
     bool FAtCheckVer = true;
@@ -132,7 +136,9 @@ Q_SIGNALS:
 private:
     void startupTick();
     void miniTick();
-    void accountPage(const char *what, bool withPromoter);
+    // False when the mod document has no verification address.
+    bool accountPage(const char *what, bool withPromoter);
+    RememberedAccounts *rememberedAccounts();
     template <typename T> void eachControl(const std::function<void(T *)> &f);
 
     Globals &m_globals;
@@ -143,6 +149,7 @@ private:
     std::unique_ptr<GateConnection> FClientSocket;
     std::unique_ptr<CatalogueRetrieval> m_retrieval;
     std::unique_ptr<TZelGameSdk> g_GameSdk;
+    std::unique_ptr<AccountPanel> m_accounts;
     ServerView m_serverView;
     StatusLine m_statusLine;
     std::function<void(const QUrl &)> m_urlOpener = [](const QUrl &url) { QDesktopServices::openUrl(url); };

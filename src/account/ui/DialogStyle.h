@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace zel {
+
+// Dark navy with gold lettering, to sit beside the launcher's skin.
+void ApplyDialogStyle(QWidget *dialog);
+
+} // namespace zel
