@@ -12,6 +12,9 @@ set(ZEL_FUZZ_TARGETS
   "fuzz_gate_codec zel_gate"
   "fuzz_catalogue zel_update"
   "fuzz_gate_read zel_gate"
+  "fuzz_album_payload zel_update"
+  "fuzz_page_scan zel_update"
+  "fuzz_zip_entry_name zel_update"
 )
 
 # Calls function(name libraries...) once per target.
