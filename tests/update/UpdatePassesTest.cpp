@@ -199,3 +199,38 @@ TEST(UpdatePasses, DisabledItemsAndAFailingHandler)
     EXPECT_EQ(q.host.log, (names({"all 0..1", "E:更新异常..."})));
     EXPECT_FALSE(q.globals.g_bFilesReady);
 }
+
+TEST(UpdatePasses, TheDemoCatalogueInstallsThroughEveryBackend)
+{
+    PublisherProcess publisher(json{{"contentRoot", DEMO_CONTENT}});
+    QTemporaryDir game;
+    QTemporaryDir launcher;
+    TServerInfo info;
+    info.SetResFolder(QStringLiteral("ZelResource\\"));
+    UpdateCatalogue catalogue(info, launcher.filePath(QStringLiteral("DirMd5.txt")));
+    catalogue.DoUpdate(publisher.url() + QStringLiteral("/update.json"), false);
+    Globals globals;
+    globals.uHomePath = game.path() + u'/';
+    FakeUpdateHost host;
+    UpdatePasses passes(host, info, globals, ToolServices{publisher.url(), publisher.url()}, &catalogue);
+    TFileDownManager registry;
+    passes.RegisterOnDemand(registry);
+    passes.UpdateSysFiles();
+    passes.UpdateBgFiles();
+
+    EXPECT_TRUE(host.log.filter(QStringLiteral("更新失败")).isEmpty()) << host.log.join(u'\n').toStdString();
+    EXPECT_TRUE(globals.g_bFilesReady);
+    const auto text = [&](const char *relative) {
+        QFile file(game.filePath(QString::fromUtf8(relative)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(text("ZelQarix/data/notice.txt"), QStringLiteral("欢迎来到演示服。\r\n"));
+    EXPECT_EQ(text("ZelResource/maps/map1.dat"), QStringLiteral("演示地图一\n"));
+    EXPECT_EQ(text("ZelResource/maps/sub/map2.txt"), QStringLiteral("演示地图二\n"));
+    EXPECT_EQ(text("ZelQarix/data/tips.txt"), QStringLiteral("后台更新的演示文件。\n"));
+    EXPECT_EQ(text("ZelQarix/data/netdisk/baidu_note.txt"), QStringLiteral("网盘演示：经分享页找到的文件。\n"));
+    EXPECT_EQ(text("ZelQarix/data/netdisk/cloud_note.txt"), QStringLiteral("云盘演示：经下载接口找到的文件。\n"));
+    EXPECT_EQ(text("ZelQarix/data/album_note.txt"), QStringLiteral("相册演示：第一段，第二段，第三段。\n"));
+    EXPECT_FALSE(QFileInfo::exists(game.filePath(QStringLiteral("ZelResource/maps/map3.dat")))) << "fetched on demand only";
+    EXPECT_TRUE(registry.FindFile(QStringLiteral("map3.dat")));
+}
