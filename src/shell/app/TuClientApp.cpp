@@ -11,6 +11,8 @@
 #include "shell/ui/controls/TuEdit.h"
 #include "shell/ui/controls/TuImageButton.h"
 #include "shell/ui/controls/TuPhoneBtn.h"
+#include "shell/ui/controls/TuProgressBar.h"
+#include "update/UpdatePasses.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -214,6 +216,27 @@ void TuClientApp::Print(TMessageType type, const QString &message)
 void TuClientApp::PrintEx(const TUpdateItem &, const QString &message)
 {
     Print(mtNormal, message);
+}
+
+void TuClientApp::ResetAllProgress(qint64 maximum)
+{
+    eachControl<TuAllProgressBar>([&](TuAllProgressBar *bar) {
+        bar->setRange(0, int(std::min<qint64>(maximum, std::numeric_limits<int>::max())));
+        bar->setValue(0);
+    });
+}
+
+void TuClientApp::UpdateGameFiles(UpdateCatalogue *seen)
+{
+    UpdatePasses passes(*this, FServerInfo, m_globals,
+                        ToolServices{m_deployment.netDisk360Api, m_deployment.albumService}, seen);
+    passes.RegisterOnDemand(g_FileDownManager);
+    if (FServerInfo.SysFileCount() > 0)
+        passes.UpdateSysFiles();
+    if (FServerInfo.BgFileCount() > 0)
+        passes.UpdateBgFiles();
+    if (FServerInfo.SysFileCount() == 0 && FServerInfo.BgFileCount() == 0)
+        m_globals.g_bFilesReady = true;
 }
 
 TExeInfo TuClientApp::ReadRecord()

@@ -9,6 +9,8 @@
 #include "shell/app/ServerView.h"
 #include "shell/app/StatusLine.h"
 #include "shell/IuApplication.h"
+#include "update/TFileDownManager.h"
+#include "update/UpdateHost.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -29,6 +31,7 @@ class TuResolutionCombobox;
 class TuXnCombobox;
 class TuMemoryPwCheckBox;
 class TuCombobox;
+class UpdateCatalogue;
 class TuDwonDropButton;
 class TuPhoneBtn;
 class AccountPanel;
@@ -40,7 +43,8 @@ class TuClientApp : public QObject,
                     public IuApplication,
                     public CatalogueHost,
                     public GateHost,
-                    public ServerViewHost {
+                    public ServerViewHost,
+                    public UpdateHost {
     Q_OBJECT
 public:
     struct Bounds {
@@ -89,7 +93,21 @@ public:
     void ConnectServer(TServerItem *item) override;
     void ConnectCombo(TServerItem *item) override;
 
-    void PrintEx(const TUpdateItem &item, const QString &message);
+    // UpdateHost
+    void PrintEx(const TUpdateItem &item, const QString &message) override;
+    void ResetAllProgress(qint64 maximum) override;
+    void OnFileBegin() override { m_statusLine.OnFileBegin(); }
+    void OnProgress(qint64 total, qint64 position) override { m_statusLine.OnProgress(total, position); }
+    void OnFileEnd() override { m_statusLine.OnFileEnd(); }
+    void OnBeginUpdateItem(qint64 total) override { m_statusLine.OnBeginUpdateItem(total); }
+    void OnEndUpdateItem() override { m_statusLine.OnEndUpdateItem(); }
+
+    // Once the launcher and its data file are current: the on-demand files registered, then the
+    // system and background passes where the catalogue has such items. seen records the items
+    // that became current.
+    void UpdateGameFiles(UpdateCatalogue *seen);
+    TFileDownManager g_FileDownManager;
+
     // The SMS countdown: the button shows the seconds left until PhoneTickCount.
     void startSmsCountdown();
     static quint32 TickCount();
