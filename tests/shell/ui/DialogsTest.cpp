@@ -1,0 +1,297 @@
+#include "platform/DisplayModes.h"
+#include "shell/ui/dialogs/TFrmSelPath.h"
+#include "shell/ui/dialogs/TFrmSetting.h"
+
+#include "support/QtPrinters.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zel;
+
+namespace {
+
+QList<QSize> Modes(std::initializer_list<std::pair<int, int>> sizes)
+{
+    QList<QSize> modes;
+    for (const auto &[w, h] : sizes)
+        modes.append(QSize(w, h));
+    return modes;
+}
+
+QStringList Items(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// The game settings as they bear on the dialog.
+struct GameSettings {
+    bool fullScreen, vBlank, do3D, noClassicUI;
+    int width, height;
+    static GameSettings Of(const Globals &g)
+    {
+        return {g.g_bFullScreen,  g.g_bVBlank,      g.g_bDo3D,
+                g.g_bNoClassicUI, g.g_nWindowWidth, g.g_nWindowHeight};
+    }
+    bool operator==(const GameSettings &) const = default;
+};
+
+const QList<QSize> kDisplay = Modes({{1920, 1080},
+                                     {640, 480},
+                                     {1280, 1024},
+                                     {1920, 1080},
+                                     {800, 600},
+                                     {1280, 720},
+                                     {1024, 768},
+                                     {1920, 1080}});
+
+} // namespace
+
+TEST(GameSettingDialog, ScreenSizeListIsSortedOnceEachWithFallBack)
+{
+    const struct {
+        const char *what;
+        QList<QSize> modes;
+        const char *items;
+    } cases[] = {
+        {"several refresh rates, a small mode, any order", kDisplay,
+         "800x600 1024x768 1280x720 1280x1024 1920x1080"},
+        {"width first, then height", Modes({{1280, 1024}, {1280, 720}, {1280, 960}}),
+         "1280x720 1280x960 1280x1024"},
+        {"nothing wider than 640", Modes({{640, 480}, {320, 200}}), "800x600 1024x768"},
+        {"no modes at all", {}, "800x600 1024x768"},
+        {"641 is wide enough", Modes({{641, 400}}), "641x400"},
+    };
+    for (const auto &c : cases) {
+        Globals globals;
+        TFrmSetting dialog(globals, nullptr, [&] { return c.modes; });
+        EXPECT_EQ(Items(dialog.cbbScreenSize), QString::fromLatin1(c.items).split(u' ')) << c.what;
+    }
+}
+
+TEST(GameSettingDialog, LoadConfigShowsTheSettings)
+{
+    const struct {
+        QList<QSize> modes;
+        int width, height;
+        const char *selected;
+    } cases[] = {
+        {kDisplay, 1280, 720, "1280x720"},
+        {kDisplay, 1366, 768, "1024x768"},                           // not offered: 1024x768
+        {Modes({{1920, 1080}, {1600, 900}}), 1366, 768, "1600x900"}, // nor that: the first entry
+    };
+    for (const auto &c : cases) {
+        Globals globals;
+        globals.g_nWindowWidth = c.width;
+        globals.g_nWindowHeight = c.height;
+        TFrmSetting dialog(globals, nullptr, [&] { return c.modes; });
+        dialog.LoadConfig();
+        EXPECT_EQ(dialog.cbbScreenSize->currentText(), QString::fromLatin1(c.selected))
+            << c.width << "x" << c.height;
+    }
+
+    Globals globals;
+    TFrmSetting dialog(globals, nullptr, [] { return kDisplay; });
+    for (const bool on : {false, true}) {
+        globals.g_bFullScreen = on;
+        globals.g_bVBlank = on;
+        globals.g_bDo3D = !on;
+        dialog.LoadConfig();
+        EXPECT_EQ(dialog.chkWindow->isChecked(), !on);
+        EXPECT_EQ(dialog.chkVBlank->isChecked(), on);
+        EXPECT_EQ(dialog.chk3D->isChecked(), !on);
+    }
+    EXPECT_TRUE(dialog.chkMainI->isChecked());
+    EXPECT_FALSE(dialog.chkMainI->isEnabled());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("游戏设置"));
+}
+
+TEST(GameSettingDialog, OkStoresAndCancelLeavesEverything)
+{
+    Globals globals;
+    TFrmSetting dialog(globals, nullptr, [] { return kDisplay; });
+    const auto change = [&] {
+        dialog.show();
+        dialog.LoadConfig();
+        QTest::mouseClick(dialog.chkWindow, Qt::LeftButton);
+        QTest::mouseClick(dialog.chkVBlank, Qt::LeftButton);
+        QTest::mouseClick(dialog.chk3D, Qt::LeftButton);
+        QTest::mouseClick(dialog.chkMainI, Qt::LeftButton); // disabled: stays ticked
+        dialog.cbbScreenSize->setCurrentText(QStringLiteral("1920x1080"));
+    };
+    const GameSettings before = GameSettings::Of(globals);
+
+    change();
+    QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 2);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(GameSettings::Of(globals) == before);
+
+    // Escape cancels as well.
+    change();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), 2);
+    EXPECT_TRUE(GameSettings::Of(globals) == before);
+
+    change();
+    QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+    // Unticking the window mode means full screen.
+    EXPECT_TRUE(GameSettings::Of(globals) == (GameSettings{true, false, false, false, 1920, 1080}));
+
+    // Enter presses the default button, OK.
+    globals.g_nWindowWidth = 800;
+    globals.g_nWindowHeight = 600;
+    dialog.show();
+    dialog.LoadConfig();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_TRUE(GameSettings::Of(globals) == (GameSettings{true, false, false, false, 800, 600}));
+}
+
+TEST(GameSettingDialog, TheDirectoryLabelLightsUpButDoesNothing)
+{
+    Globals globals;
+    globals.g_sFenPath = QStringLiteral("/games/zel/");
+    TFrmSetting dialog(globals, nullptr, [] { return kDisplay; });
+    dialog.show();
+    dialog.LoadConfig();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.LabHomePath->text(), QStringLiteral("重新设置幻域目录"));
+    EXPECT_TRUE(dialog.LabHomePath->font().underline());
+
+    const QString resting = dialog.LabHomePath->palette().color(QPalette::WindowText).name();
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(dialog.LabHomePath, &enter);
+    EXPECT_TRUE(dialog.LabHomePath->hovered());
+    const QString lit = dialog.LabHomePath->palette().color(QPalette::WindowText).name();
+    EXPECT_NE(lit, resting);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(dialog.LabHomePath, &leave);
+    EXPECT_EQ(dialog.LabHomePath->palette().color(QPalette::WindowText).name(), resting);
+
+    const GameSettings before = GameSettings::Of(globals);
+    const QString size = dialog.cbbScreenSize->currentText();
+    QTest::mouseClick(dialog.LabHomePath, Qt::LeftButton);
+    QTest::mouseDClick(dialog.LabHomePath, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_TRUE(GameSettings::Of(globals) == before);
+    EXPECT_EQ(globals.g_sFenPath, QStringLiteral("/games/zel/"));
+    EXPECT_EQ(dialog.cbbScreenSize->currentText(), size);
+}
+
+TEST(SelectPathDialog, DefaultOrPickedFolderBecomesTheGameDirectory)
+{
+    Globals globals;
+    globals.g_ExeInfo.appid = 1001;
+    globals.g_sFenPath = QStringLiteral("/before/");
+    QStringList titles;
+    QString answer;
+    TFrmSelPath dialog(globals, nullptr,
+                       [&](const QString &title, const QString &root, QString &folder, QWidget *) {
+                           titles << title;
+                           EXPECT_TRUE(root.isEmpty());
+                           EXPECT_TRUE(folder.isEmpty());
+                           folder = answer;
+                           return !answer.isEmpty();
+                       });
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("游戏目录选择"));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+    dialog.FDefaultPath = QStringLiteral("/srv/");
+
+    // The player cancels the browser: nothing changes and the dialog stays.
+    dialog.show();
+    QTest::mouseClick(dialog.btnselpath, Qt::LeftButton);
+    EXPECT_EQ(titles, QStringList{QStringLiteral("请选择下载客户端的目录")});
+    EXPECT_EQ(globals.g_sFenPath, QStringLiteral("/before/"));
+    EXPECT_TRUE(dialog.isVisible());
+
+    answer = QStringLiteral("/mnt/games/zel");
+    QTest::mouseClick(dialog.btnselpath, Qt::LeftButton);
+    EXPECT_EQ(globals.g_sFenPath, QStringLiteral("/mnt/games/zel/"));
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.show();
+    EXPECT_EQ(dialog.lbpath->text(), QStringLiteral("/srv/GameClient1001/"));
+    QTest::mouseClick(dialog.btndefault, Qt::LeftButton);
+    EXPECT_EQ(globals.g_sFenPath, QStringLiteral("/srv/GameClient1001/"));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(DisplayModes, ConnectedConnectorsOnly)
+{
+    QTemporaryDir drm;
+    const auto write = [&](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(drm.filePath(path)).absolutePath());
+        QFile file(drm.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // Laid out as the kernel does: the modes of a connector one per line, the same size for
+    // each refresh rate, interlaced ones marked with an "i".
+    write(QStringLiteral("card0-HDMI-A-1/status"), "connected\n");
+    write(QStringLiteral("card0-HDMI-A-1/modes"), "1920x1080\n1920x1080\n1920x1080i\n1280x720\n640x480\n");
+    write(QStringLiteral("card0-DP-1/status"), "disconnected\n");
+    write(QStringLiteral("card0-DP-1/modes"), "");
+    write(QStringLiteral("card0-eDP-1/status"), "connected\n");
+    write(QStringLiteral("card0-eDP-1/modes"), "2560x1600\n");
+    write(QStringLiteral("card0/dev"), "226:0\n");
+    EXPECT_EQ(ConnectorModes(drm.path()),
+              (QList<QList<QSize>>{Modes({{1920, 1080}, {1920, 1080}, {1920, 1080}, {1280, 720}, {640, 480}}),
+                                   Modes({{2560, 1600}})}));
+    EXPECT_TRUE(ConnectorModes(drm.filePath(QStringLiteral("absent"))).isEmpty());
+
+    // The screen this test runs on is always among the modes.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(EnumDisplayModes().contains(screen->size() * screen->devicePixelRatio()));
+}
+
+TEST(Dialogs, Screenshots)
+{
+    Globals globals;
+    globals.g_ExeInfo.appid = 1001;
+    globals.g_bDo3D = false; // both states of a check box in the picture
+    TFrmSetting setting(globals, nullptr, [] { return kDisplay; });
+    setting.LoadConfig();
+    TFrmSelPath path(globals, nullptr,
+                     [](const QString &, const QString &, QString &, QWidget *) { return false; });
+    path.FDefaultPath = QStringLiteral("/home/player/");
+    setting.show();
+    path.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setting));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&path));
+
+    const struct {
+        QWidget *dialog;
+        QPushButton *primary;
+        const char *file;
+    } shots[] = {{&setting, setting.BitBtn1, "dialog-game-setting.png"},
+                 {&path, path.btndefault, "dialog-select-path.png"}};
+    for (const auto &shot : shots) {
+        const QImage image = shot.dialog->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(QStringLiteral(ZEL_TEST_OUTPUT_DIR)).filePath(QLatin1String(shot.file))));
+        // A navy panel and a gold primary button, as beside the main window.
+        const QColor panel = image.pixelColor(image.width() / 2, 4);
+        EXPECT_GT(panel.blue(), panel.red()) << shot.file;
+        EXPECT_LT(panel.lightness(), 60) << shot.file;
+        const QColor button =
+            image.pixelColor(shot.primary->geometry().center().x(), shot.primary->geometry().top() + 3);
+        EXPECT_GT(button.red(), button.blue() + 60) << shot.file;
+    }
+}
