@@ -102,7 +102,8 @@ void ReleaseEmbedded200MB(benchmark::State &state)
         file->open(QIODevice::ReadOnly);
         const qint64 end = file->size();
         zel::EmbeddedFileReader reader(std::move(file), 0, end);
-        if (!zel::ReleaseEmbeddedFiles<zel::EmbeddedFileHeader>(reader, kRoot + QStringLiteral("/game/"), QString())) {
+        if (!zel::ReleaseEmbeddedFiles<zel::EmbeddedFileHeader>(reader, kRoot + QStringLiteral("/game/"),
+                                                                QString())) {
             state.SkipWithError("release failed");
             break;
         }
@@ -130,8 +131,8 @@ const QString &package()
         const QString zip = kRoot + QStringLiteral("/package.zip");
         QProcess p;
         p.setWorkingDirectory(folder);
-        p.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-r"), zip,
-                                        QStringLiteral(".")});
+        p.start(QStringLiteral("zip"),
+                {QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-r"), zip, QStringLiteral(".")});
         p.waitForFinished(-1);
         QDir(folder).removeRecursively();
         return zip;
@@ -162,7 +163,8 @@ void UnzipTool512MB(benchmark::State &state)
     ::sync();
     for (auto _ : state) {
         const QString dest = kRoot + QStringLiteral("/unzipped");
-        run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), package(), QStringLiteral("-d"), dest});
+        run(QStringLiteral("unzip"),
+            {QStringLiteral("-q"), QStringLiteral("-o"), package(), QStringLiteral("-d"), dest});
         state.PauseTiming();
         QDir(dest).removeRecursively();
         state.ResumeTiming();

@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString page = zel::AnsiCodec::toUnicode(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString page =
+        zel::AnsiCodec::toUnicode(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     zel::BaiduDownloadLink(page);
     zel::Cloud360ShareIds(page);
     zel::AlbumSignature(page);

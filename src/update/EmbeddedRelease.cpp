@@ -71,10 +71,11 @@ bool ReleaseEmbeddedEntry(const EmbeddedEntry &entry, const EntryReader &read, c
             throw ZelError(QStringLiteral("%1: %2").arg(part, out.errorString()));
         out.close();
         std::error_code error;
-        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(*target).toStdString(),
-                                error);
+        std::filesystem::rename(QFile::encodeName(part).toStdString(),
+                                QFile::encodeName(*target).toStdString(), error);
         if (error)
-            throw ZelError(QStringLiteral("%1: %2").arg(*target, QString::fromLocal8Bit(error.message().c_str())));
+            throw ZelError(
+                QStringLiteral("%1: %2").arg(*target, QString::fromLocal8Bit(error.message().c_str())));
     } catch (const ZelError &e) {
         QFile::remove(part);
         WriteLog(QStringLiteral("embedded file %1: %2").arg(entry.FileName, e.message()));

@@ -42,9 +42,10 @@ bool ReleaseEmbeddedFiles(Reader &reader, const QString &gameDir, const QString 
         while (reader.next(header)) {
             if (header.Size == 0)
                 continue;
-            const EmbeddedEntry entry{header.Path, header.FileName, header.ZLib, header.Replace, qint64(header.Size)};
-            ReleaseEmbeddedEntry(entry, [&](const ByteSink &sink) { reader.readData(sink, false); }, gameDir,
-                                 resFolder);
+            const EmbeddedEntry entry{header.Path, header.FileName, header.ZLib, header.Replace,
+                                      qint64(header.Size)};
+            ReleaseEmbeddedEntry(
+                entry, [&](const ByteSink &sink) { reader.readData(sink, false); }, gameDir, resFolder);
         }
         return true;
     } catch (const std::exception &e) {

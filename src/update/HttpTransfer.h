@@ -17,8 +17,8 @@ extern const QByteArray kUpdateAgent;
 struct HttpTransfer {
     bool complete = false; // a 2xx answer received whole (every announced byte)
     int status = 0;
-    qint64 received = 0;   // body bytes written
-    QString md5;           // of the bytes written, 32 upper-case hexadecimal digits
+    qint64 received = 0; // body bytes written
+    QString md5;         // of the bytes written, 32 upper-case hexadecimal digits
     QString error;
 };
 

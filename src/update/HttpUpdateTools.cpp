@@ -19,13 +19,13 @@ bool THttpUpdateTool::DoDownload()
     const std::unique_ptr<QFile> file = openTempFile();
     if (!file)
         return false;
-    const HttpTransfer t =
-        DownloadInto(m_network, QUrl(m_address), *file, m_services.stallMs, [this](qint64 all, qint64 position) {
-            FAllSize = all;
-            FPosition = position;
-            if (OnProgress)
-                OnProgress(FUpdateItem, FAllSize, FPosition);
-        });
+    const HttpTransfer t = DownloadInto(m_network, QUrl(m_address), *file, m_services.stallMs,
+                                        [this](qint64 all, qint64 position) {
+                                            FAllSize = all;
+                                            FPosition = position;
+                                            if (OnProgress)
+                                                OnProgress(FUpdateItem, FAllSize, FPosition);
+                                        });
     file->close();
     return accept(t.complete, t.received, t.md5, t.error);
 }

@@ -207,9 +207,11 @@ bool TUpdateTool::ExtractFiles(QStringList &list)
         list.append(FTempFileName);
         return true;
     }
-    const QString folder = QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::Id128).toUpper());
+    const QString folder =
+        QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::Id128).toUpper());
     try {
-        const ZipUnpacked unpacked = UnpackZip(FTempFileName, folder, std::max(1, QThread::idealThreadCount()));
+        const ZipUnpacked unpacked =
+            UnpackZip(FTempFileName, folder, std::max(1, QThread::idealThreadCount()));
         FExtractPath = folder + u'/';
         list.append(unpacked.written);
         return true;

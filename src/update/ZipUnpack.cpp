@@ -97,7 +97,9 @@ void unpackEntry(zip_t *archive, const Job &job, const std::atomic<bool> &stop)
             throw ZelError(QStringLiteral("%1: %2").arg(job.part, out.errorString()));
     }
     if (written != job.size)
-        throw ZelError(QStringLiteral("%1: the entry does not hold the %2 bytes it declares").arg(job.name).arg(job.size));
+        throw ZelError(QStringLiteral("%1: the entry does not hold the %2 bytes it declares")
+                           .arg(job.name)
+                           .arg(job.size));
     if (!out.flush())
         throw ZelError(QStringLiteral("%1: %2").arg(job.part, out.errorString()));
     if (job.executable)
@@ -113,7 +115,8 @@ std::vector<std::vector<const Job *>> share(const std::vector<Job> &jobs, int wo
     std::vector<const Job *> order;
     for (const Job &job : jobs)
         order.push_back(&job);
-    std::stable_sort(order.begin(), order.end(), [](const Job *a, const Job *b) { return a->size > b->size; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Job *a, const Job *b) { return a->size > b->size; });
     auto lists = std::vector<std::vector<const Job *>>(std::size_t(workers));
     std::vector<qint64> load(std::size_t(workers), qint64(0));
     for (const Job *job : order) {
@@ -181,11 +184,13 @@ ZipUnpacked UnpackZip(const QString &archivePath, const QString &destFolder, int
         if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
             throw ZelError(QStringLiteral("%1: entry %2 cannot be read").arg(archivePath, shown));
         if (stat.size > zip_uint64_t(std::numeric_limits<qint64>::max() - kOverrun))
-            throw ZelError(QStringLiteral("%1: entry %2 declares an impossible size").arg(archivePath, shown));
+            throw ZelError(
+                QStringLiteral("%1: entry %2 declares an impossible size").arg(archivePath, shown));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         zip_file_get_external_attributes(archive.get(), index, 0, &system, &attributes);
-        const bool executable = system == ZIP_OPSYS_UNIX && ((attributes >> 16) & (S_IXUSR | S_IXGRP | S_IXOTH));
+        const bool executable =
+            system == ZIP_OPSYS_UNIX && ((attributes >> 16) & (S_IXUSR | S_IXGRP | S_IXOTH));
         Job job{index, shown, target, target + QStringLiteral(".zelpart"), qint64(stat.size), executable};
         if (const auto earlier = byTarget.find(target); earlier != byTarget.end())
             jobs[earlier->second] = std::move(job);
@@ -249,7 +254,8 @@ ZipUnpacked UnpackZip(const QString &archivePath, const QString &destFolder, int
         if (error) {
             for (std::size_t j = i; j < jobs.size(); ++j)
                 QFile::remove(jobs[j].part);
-            throw ZelError(QStringLiteral("%1: %2").arg(jobs[i].target, QString::fromStdString(error.message())));
+            throw ZelError(
+                QStringLiteral("%1: %2").arg(jobs[i].target, QString::fromStdString(error.message())));
         }
         result.written.append(jobs[i].target);
     }

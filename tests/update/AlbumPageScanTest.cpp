@@ -84,9 +84,11 @@ TEST(AlbumPayload, RefusesBitmapsItCannotRead)
 TEST(PageScan, BaiduLinkLosesItsJsonEscapes)
 {
     const QString page = QStringLiteral(
-        "<script>var d = {\"list\":[{\\\"dlink\\\":\\\"http:\\\\/\\\\/host\\\\/f\\\\/a.dat?x=1\\\"}]};</script>");
+        "<script>var d = "
+        "{\"list\":[{\\\"dlink\\\":\\\"http:\\\\/\\\\/host\\\\/f\\\\/a.dat?x=1\\\"}]};</script>");
     EXPECT_EQ(BaiduDownloadLink(page), QStringLiteral("http://host/f/a.dat?x=1"));
-    EXPECT_EQ(BaiduDownloadLink(QStringLiteral("\"dlink\":\"http://host/a\"")), QString()) << "unescaped marker";
+    EXPECT_EQ(BaiduDownloadLink(QStringLiteral("\"dlink\":\"http://host/a\"")), QString())
+        << "unescaped marker";
     EXPECT_EQ(BaiduDownloadLink(QStringLiteral("\\\"dlink\\\":\\\"http://host/a")), QString()) << "no end";
 }
 
@@ -107,17 +109,17 @@ TEST(PageScan, AlbumPicturesPairNamesWithAddressesAndSortWithoutCase)
     EXPECT_EQ(AlbumSignature(QStringLiteral("{ picSign: 'sig1', x: 'y' }")), QStringLiteral("sig1"));
     EXPECT_EQ(AlbumSignature(QStringLiteral("{ picSign: \"sig1\" }")), QString());
 
-    const QString detail = QStringLiteral(
-        "[{\"picture_name\":\"b\",\"img_src_ac\":\"http:\\/\\/h\\/b\"},"
-        "{\"picture_name\":\"10\",\"img_src_ac\":\"http:\\/\\/h\\/10\"},"
-        "{\"picture_name\":\"A\",\"img_src_ac\":\"http:\\/\\/h\\/A\"},"
-        "{\"picture_name\":\"a\",\"img_src_ac\":\"http:\\/\\/h\\/a2\"},"
-        "{\"picture_name\":\"2\",\"img_src_ac\":\"http:\\/\\/h\\/2\"}]");
+    const QString detail = QStringLiteral("[{\"picture_name\":\"b\",\"img_src_ac\":\"http:\\/\\/h\\/b\"},"
+                                          "{\"picture_name\":\"10\",\"img_src_ac\":\"http:\\/\\/h\\/10\"},"
+                                          "{\"picture_name\":\"A\",\"img_src_ac\":\"http:\\/\\/h\\/A\"},"
+                                          "{\"picture_name\":\"a\",\"img_src_ac\":\"http:\\/\\/h\\/a2\"},"
+                                          "{\"picture_name\":\"2\",\"img_src_ac\":\"http:\\/\\/h\\/2\"}]");
     const QList<AlbumPicture> pictures = AlbumOrder(AlbumDetailPictures(detail));
     QStringList order;
     for (const AlbumPicture &p : pictures)
         order.append(p.name + u'=' + p.url);
-    EXPECT_EQ(order, (names({"10=http://h/10", "2=http://h/2", "A=http://h/A", "a=http://h/A", "b=http://h/b"})));
+    EXPECT_EQ(order,
+              (names({"10=http://h/10", "2=http://h/2", "A=http://h/A", "a=http://h/A", "b=http://h/b"})));
 
     // A name whose address is missing leaves the counts unequal: no pictures at all.
     EXPECT_TRUE(AlbumDetailPictures(detail + QStringLiteral("{\"picture_name\":\"z\"}")).isEmpty());

@@ -1,6 +1,6 @@
+#include "update/EmbeddedRelease.h"
 #include "core/Zlib.h"
 #include "shell/EmbeddedFiles.h"
-#include "update/EmbeddedRelease.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,5 +1,5 @@
-#include "update/UpdateCatalogue.h"
 #include "update/UpdatePasses.h"
+#include "update/UpdateCatalogue.h"
 
 #include "support/PublisherProcess.h"
 
@@ -68,8 +68,7 @@ const QByteArray kSys = "system file";
 const QByteArray kBg = "background file";
 
 struct Passes {
-    Passes()
-        : publisher(json::object())
+    Passes() : publisher(json::object())
     {
         write(publisher.contentPath(QStringLiteral("f/sys.dat")), kSys);
         write(publisher.contentPath(QStringLiteral("f/bg.dat")), kBg);
@@ -109,8 +108,8 @@ struct Passes {
 
 std::string entry(const QString &md5, const char *url, const char *name, int downType, int kind = 0)
 {
-    return json{{"Md5", md5.toStdString()}, {"Url", url}, {"Path", "data"}, {"FileName", name},
-                {"DownType", downType}, {"DownKind", kind}}
+    return json{{"Md5", md5.toStdString()}, {"Url", url},           {"Path", "data"},
+                {"FileName", name},         {"DownType", downType}, {"DownKind", kind}}
         .dump();
 }
 
@@ -134,12 +133,25 @@ TEST(UpdatePasses, SystemItemsThenBackgroundItemsWithProgressAndTheReadyFlag)
 
     EXPECT_EQ(p.host.log, (names({
                               "all 0..2",
-                              "begin", "正在检查：sys.dat", "正在更新：sys.dat", "更新完成：sys.dat", "end",
-                              "begin", "正在检查：album.dat", "正在更新：album.dat", "item begin 1", "item end",
-                              "更新完成：album.dat", "end",
+                              "begin",
+                              "正在检查：sys.dat",
+                              "正在更新：sys.dat",
+                              "更新完成：sys.dat",
+                              "end",
+                              "begin",
+                              "正在检查：album.dat",
+                              "正在更新：album.dat",
+                              "item begin 1",
+                              "item end",
+                              "更新完成：album.dat",
+                              "end",
                               "N:关键更新完成,请进入游戏",
                               "all 0..1",
-                              "begin", "正在检查：bg.dat", "正在更新：bg.dat", "更新完成：bg.dat", "end",
+                              "begin",
+                              "正在检查：bg.dat",
+                              "正在更新：bg.dat",
+                              "更新完成：bg.dat",
+                              "end",
                               "N:所有后台文件更新完成...",
                           })));
     EXPECT_GT(p.host.progressEvents, 0);
@@ -154,7 +166,8 @@ TEST(UpdatePasses, SystemItemsThenBackgroundItemsWithProgressAndTheReadyFlag)
 
     // Every item that became current is recorded; the next start offers none of them again.
     Passes nextStart;
-    QFile::copy(p.launcher.filePath(QStringLiteral("DirMd5.txt")), nextStart.launcher.filePath(QStringLiteral("DirMd5.txt")));
+    QFile::copy(p.launcher.filePath(QStringLiteral("DirMd5.txt")),
+                nextStart.launcher.filePath(QStringLiteral("DirMd5.txt")));
     nextStart.load(entry(md5Of(kBg), "${base}/f/bg.dat", "bg.dat", 1) + ","
                    + entry(md5Of(kSys), "${base}/f/sys.dat", "sys.dat", 0) + ","
                    + entry(md5Of("first part, "), "${base}/al/a.html", "album.dat", 0, 4));
@@ -165,8 +178,9 @@ TEST(UpdatePasses, AFailedItemIsOfferedAgainAtTheNextStart)
 {
     Passes p;
     write(p.game.filePath(QStringLiteral("data/sys.dat")), "old");
-    const std::string items = entry(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), "${base}/f/sys.dat", "sys.dat", 0)
-                              + "," + entry(md5Of(kBg), "${base}/f/missing.dat", "gone.dat", 0);
+    const std::string items =
+        entry(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), "${base}/f/sys.dat", "sys.dat", 0) + ","
+        + entry(md5Of(kBg), "${base}/f/missing.dat", "gone.dat", 0);
     p.load(items);
     p.passes().UpdateSysFiles();
     EXPECT_TRUE(p.host.log.contains(QStringLiteral("更新失败：sys.dat")));
@@ -184,7 +198,8 @@ TEST(UpdatePasses, AFailedItemIsOfferedAgainAtTheNextStart)
 TEST(UpdatePasses, DisabledItemsAndAFailingHandler)
 {
     Passes p;
-    p.load(entry(md5Of(kSys), "${base}/f/sys.dat", "sys.dat", 0) + "," + entry(md5Of(kBg), "${base}/f/bg.dat", "bg.dat", 1));
+    p.load(entry(md5Of(kSys), "${base}/f/sys.dat", "sys.dat", 0) + ","
+           + entry(md5Of(kBg), "${base}/f/bg.dat", "bg.dat", 1));
     for (qsizetype i = 0; i < p.info.UpdateItems.Count(); ++i)
         p.info.UpdateItems.GetItem(i)->Enable = false;
     p.passes().UpdateSysFiles();
@@ -222,15 +237,19 @@ TEST(UpdatePasses, TheDemoCatalogueInstallsThroughEveryBackend)
     EXPECT_TRUE(globals.g_bFilesReady);
     const auto text = [&](const char *relative) {
         QFile file(game.filePath(QString::fromUtf8(relative)));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                              : QStringLiteral("<missing>");
     };
     EXPECT_EQ(text("ZelQarix/data/notice.txt"), QStringLiteral("欢迎来到演示服。\r\n"));
     EXPECT_EQ(text("ZelResource/maps/map1.dat"), QStringLiteral("演示地图一\n"));
     EXPECT_EQ(text("ZelResource/maps/sub/map2.txt"), QStringLiteral("演示地图二\n"));
     EXPECT_EQ(text("ZelQarix/data/tips.txt"), QStringLiteral("后台更新的演示文件。\n"));
-    EXPECT_EQ(text("ZelQarix/data/netdisk/baidu_note.txt"), QStringLiteral("网盘演示：经分享页找到的文件。\n"));
-    EXPECT_EQ(text("ZelQarix/data/netdisk/cloud_note.txt"), QStringLiteral("云盘演示：经下载接口找到的文件。\n"));
+    EXPECT_EQ(text("ZelQarix/data/netdisk/baidu_note.txt"),
+              QStringLiteral("网盘演示：经分享页找到的文件。\n"));
+    EXPECT_EQ(text("ZelQarix/data/netdisk/cloud_note.txt"),
+              QStringLiteral("云盘演示：经下载接口找到的文件。\n"));
     EXPECT_EQ(text("ZelQarix/data/album_note.txt"), QStringLiteral("相册演示：第一段，第二段，第三段。\n"));
-    EXPECT_FALSE(QFileInfo::exists(game.filePath(QStringLiteral("ZelResource/maps/map3.dat")))) << "fetched on demand only";
+    EXPECT_FALSE(QFileInfo::exists(game.filePath(QStringLiteral("ZelResource/maps/map3.dat"))))
+        << "fetched on demand only";
     EXPECT_TRUE(registry.FindFile(QStringLiteral("map3.dat")));
 }

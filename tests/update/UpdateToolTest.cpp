@@ -91,8 +91,8 @@ protected:
     QString url(const char *path) const { return url(QString::fromUtf8(path)); }
     QString gameFile(const QString &relative) const { return game.filePath(relative); }
 
-    TUpdateItem item(const QString &path, const QString &fileName, const QString &address, const QString &code = {},
-                     bool zip = false, TupDownKind kind = dkHttp)
+    TUpdateItem item(const QString &path, const QString &fileName, const QString &address,
+                     const QString &code = {}, bool zip = false, TupDownKind kind = dkHttp)
     {
         TUpdateItem i;
         i.Path = path;
@@ -141,13 +141,15 @@ protected:
 
 QStringList failed(const char *name)
 {
-    return {QStringLiteral("正在检查：") + QLatin1String(name), QStringLiteral("正在更新：") + QLatin1String(name),
+    return {QStringLiteral("正在检查：") + QLatin1String(name),
+            QStringLiteral("正在更新：") + QLatin1String(name),
             QStringLiteral("更新失败：") + QLatin1String(name)};
 }
 
 QStringList done(const char *name)
 {
-    return {QStringLiteral("正在检查：") + QLatin1String(name), QStringLiteral("正在更新：") + QLatin1String(name),
+    return {QStringLiteral("正在检查：") + QLatin1String(name),
+            QStringLiteral("正在更新：") + QLatin1String(name),
             QStringLiteral("更新完成：") + QLatin1String(name)};
 }
 
@@ -245,7 +247,8 @@ TEST_F(Tools, ZipItemUnpacksIntoTheDestinationFolder)
     EXPECT_EQ(run(wrong).prints, failed("readme.txt"));
     EXPECT_TRUE(filesBelow(gameFile(QStringLiteral("w"))).isEmpty());
 
-    TUpdateItem climbing = item(QStringLiteral("c"), QStringLiteral("climbing.zip"), url("/f/climbing.zip"), {}, true);
+    TUpdateItem climbing =
+        item(QStringLiteral("c"), QStringLiteral("climbing.zip"), url("/f/climbing.zip"), {}, true);
     EXPECT_TRUE(run(climbing).current);
     TUpdateItem damaged = item(QStringLiteral("d"), QStringLiteral("cut.zip"), url("/f/cut.zip"), {}, true);
     EXPECT_EQ(run(damaged).prints, failed("cut.zip"));
@@ -257,27 +260,29 @@ TEST_F(Tools, ZipItemUnpacksIntoTheDestinationFolder)
 
 TEST_F(Tools, NetDiskPagesResolveToARealDownload)
 {
-    write(publisher.contentPath(QStringLiteral("share/baidu.html")),
-          R"(<script>var yunData = {"file_list":[{"server_filename":"m.dat",\"dlink\":\"${base}\\/f\\/body.dat\"}]};</script>)");
+    write(
+        publisher.contentPath(QStringLiteral("share/baidu.html")),
+        R"(<script>var yunData = {"file_list":[{"server_filename":"m.dat",\"dlink\":\"${base}\\/f\\/body.dat\"}]};</script>)");
     write(publisher.contentPath(QStringLiteral("share/360.html")),
           "<script>var rootFileList = { surl : 'zs1', nid : '77', name : 'm.dat' };</script>");
     write(publisher.contentPath(QStringLiteral("share/downloadfile")),
           R"({"errno":0,"data":{"downloadurl":"${base}\/f\/body.dat"}})");
     write(publisher.contentPath(QStringLiteral("share/plain.html")), "<html>no markers here</html>");
 
-    TUpdateItem baidu = item(QStringLiteral("b"), QStringLiteral("m.dat"), url("/share/baidu.html"), md5Of(kBody), false,
-                             dkBAIDUNetDisk);
+    TUpdateItem baidu = item(QStringLiteral("b"), QStringLiteral("m.dat"), url("/share/baidu.html"),
+                             md5Of(kBody), false, dkBAIDUNetDisk);
     EXPECT_TRUE(run(baidu).current);
     EXPECT_EQ(baidu.Url, url("/f/body.dat")) << "the resolved link replaces the item's address";
-    TUpdateItem cloud = item(QStringLiteral("q"), QStringLiteral("m.dat"), url("/share/360.html"), md5Of(kBody), false,
-                             dt360NetDisk);
+    TUpdateItem cloud = item(QStringLiteral("q"), QStringLiteral("m.dat"), url("/share/360.html"),
+                             md5Of(kBody), false, dt360NetDisk);
     EXPECT_TRUE(run(cloud).current);
     EXPECT_EQ(read(gameFile(QStringLiteral("b/m.dat"))), kBody);
     EXPECT_EQ(read(gameFile(QStringLiteral("q/m.dat"))), kBody);
     EXPECT_TRUE(requests().contains(QStringLiteral("/share/downloadfile")));
 
     for (TupDownKind kind : {dkBAIDUNetDisk, dt360NetDisk}) {
-        TUpdateItem unresolved = item(QStringLiteral("u"), QStringLiteral("m.dat"), url("/share/plain.html"), {}, false, kind);
+        TUpdateItem unresolved =
+            item(QStringLiteral("u"), QStringLiteral("m.dat"), url("/share/plain.html"), {}, false, kind);
         QStringList expected = failed("m.dat");
         expected.insert(2, QStringLiteral("m.dat下载失败"));
         EXPECT_EQ(run(unresolved).prints, expected);
@@ -287,7 +292,8 @@ TEST_F(Tools, NetDiskPagesResolveToARealDownload)
 
 TEST_F(Tools, AlbumPicturesJoinInNameOrder)
 {
-    write(publisher.contentPath(QStringLiteral("album/a.html")), "<script>var album = { picSign: 'sig9', title: 'x' };</script>");
+    write(publisher.contentPath(QStringLiteral("album/a.html")),
+          "<script>var album = { picSign: 'sig9', title: 'x' };</script>");
     write(publisher.contentPath(QStringLiteral("picture/detail/sig9")),
           R"({"list":[{"picture_name":"2","img_src_ac":"${base}\/pics\/2.bmp"},)"
           R"({"picture_name":"10","img_src_ac":"${base}\/pics\/10.bmp"},)"
@@ -297,8 +303,8 @@ TEST_F(Tools, AlbumPicturesJoinInNameOrder)
               fixture(qPrintable(QStringLiteral("album_pic_%1.bmp").arg(QLatin1String(name)))));
     const QByteArray joined = "first part, second part, third part.";
 
-    TUpdateItem album = item(QStringLiteral("al"), QStringLiteral("j.txt"), url("/album/a.html"), md5Of(joined), false,
-                             dkAlbum);
+    TUpdateItem album = item(QStringLiteral("al"), QStringLiteral("j.txt"), url("/album/a.html"),
+                             md5Of(joined), false, dkAlbum);
     const std::unique_ptr<TUpdateTool> tool = TUpdateTool::CreateTool(album, services);
     tool->HomePath = game.path() + u'/';
     QStringList events;
@@ -313,18 +319,22 @@ TEST_F(Tools, AlbumPicturesJoinInNameOrder)
 
     // A picture with a lying header fails the item.
     write(publisher.contentPath(QStringLiteral("pics/10.bmp")), fixture("album_lying_height.bmp"));
-    TUpdateItem broken = item(QStringLiteral("br"), QStringLiteral("j.txt"), url("/album/a.html"), {}, false, dkAlbum);
+    TUpdateItem broken =
+        item(QStringLiteral("br"), QStringLiteral("j.txt"), url("/album/a.html"), {}, false, dkAlbum);
     EXPECT_EQ(run(broken).prints, failed("j.txt"));
-    TUpdateItem noSign = item(QStringLiteral("ns"), QStringLiteral("j.txt"), url("/f/body.dat"), {}, false, dkAlbum);
+    TUpdateItem noSign =
+        item(QStringLiteral("ns"), QStringLiteral("j.txt"), url("/f/body.dat"), {}, false, dkAlbum);
     EXPECT_EQ(run(noSign).prints, failed("j.txt"));
     EXPECT_EQ(filesBelow(game.path()), names({"al/j.txt"}));
 }
 
 TEST_F(Tools, FtpAndUnknownKinds)
 {
-    TUpdateItem ftp = item(QStringLiteral("f"), QStringLiteral("x.dat"), QStringLiteral("ftp://127.0.0.1/x.dat"), {}, false, dkFtp);
+    TUpdateItem ftp = item(QStringLiteral("f"), QStringLiteral("x.dat"),
+                           QStringLiteral("ftp://127.0.0.1/x.dat"), {}, false, dkFtp);
     EXPECT_EQ(run(ftp).prints, failed("x.dat"));
-    TUpdateItem unknown = item(QStringLiteral("f"), QStringLiteral("x.dat"), url("/f/body.dat"), {}, false, TupDownKind(9));
+    TUpdateItem unknown =
+        item(QStringLiteral("f"), QStringLiteral("x.dat"), url("/f/body.dat"), {}, false, TupDownKind(9));
     EXPECT_FALSE(TUpdateTool::CreateTool(unknown, services));
 }
 
@@ -360,7 +370,7 @@ TEST_F(Tools, ExtractFilesOffersTheDownloadForAScript)
     EXPECT_EQ(QDir(folder).dirName().size(), 32);
     list.sort();
     EXPECT_EQ(list, (QStringList{folder + QStringLiteral("bin/run.sh"), folder + QStringLiteral("data/a.txt"),
-                            folder + QStringLiteral("readme.txt")}));
+                                 folder + QStringLiteral("readme.txt")}));
     QDir(folder).removeRecursively();
 
     TUpdateItem plain = item(QString(), QStringLiteral("p.dat"), url("/f/body.dat"));

@@ -1,5 +1,5 @@
-#include "core/ZelError.h"
 #include "update/ZipUnpack.h"
+#include "core/ZelError.h"
 
 #include "support/QtPrinters.h"
 
