@@ -7,8 +7,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace zel {
+
+namespace {
+
+// Permission bits do not tell (an administrator passes them, a read-only mount does not); a file
+// made and dropped again does.
+bool canCreateFileIn(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".zelprobe-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
 
 bool IsMd5Text(const QString &text)
 {
@@ -103,7 +116,7 @@ bool LauncherUpdate::replace(Kind kind, const TUpdateItem &descriptor, bool rest
     const QString oldExe = QDir(m_context.gameDir).filePath(QFileInfo(m_context.runningExe).fileName());
     const QString installed = ownFile(kind, oldExe);
     for (const QString &folder : {QFileInfo(running).absolutePath(), QFileInfo(installed).absolutePath()}) {
-        if (!QFileInfo(folder).isWritable()) {
+        if (!canCreateFileIn(folder)) {
             fail(kind, QStringLiteral("文件夹 %1 不可写").arg(folder));
             return false;
         }

@@ -83,12 +83,12 @@ QString ShellScriptText(const ReplacementScript &s, const QString &tempFolder, q
     const QString ownKind = s.dataFile ? QStringLiteral(".dat") : QStringLiteral(".exe");
     QStringList lines;
     lines << QStringLiteral("#!/bin/sh")
-          << QStringLiteral("# Puts the launcher's update in place once the launcher has exited.")
-          << QStringLiteral("n=0")
-          << QStringLiteral("while kill -0 %1 2>/dev/null; do").arg(pid)
-          // A launcher that never exits keeps its files; the script gives up instead of looping.
-          << QStringLiteral("  n=$((n + 1)); [ $n -gt %1 ] && { rm -f \"$0\"; exit 1; }").arg(waitSeconds * 10)
-          << QStringLiteral("  sleep 0.1") << QStringLiteral("done");
+          << QStringLiteral("# Puts the launcher's update in place once the launcher has exited.");
+    if (pid > 0)
+        lines << QStringLiteral("n=0") << QStringLiteral("while kill -0 %1 2>/dev/null; do").arg(pid)
+              // A launcher that never exits keeps its files; the script gives up instead of looping.
+              << QStringLiteral("  n=$((n + 1)); [ $n -gt %1 ] && { rm -f \"$0\"; exit 1; }").arg(waitSeconds * 10)
+              << QStringLiteral("  sleep 0.1") << QStringLiteral("done");
     if (!s.running.isEmpty())
         lines << QStringLiteral("rm -f %1").arg(shellQuote(own(s.running)));
     if (!s.oldExe.isEmpty())

@@ -23,7 +23,8 @@ struct ReplacementScript {
 // The batch script text, lines ended by CR LF. tempFolder is the system temporary folder.
 QString BatchScriptText(const ReplacementScript &script, const QString &tempFolder);
 
-// The POSIX counterpart this platform runs: waits (bounded) for the launcher process pid to exit,
+// The POSIX counterpart this platform runs: waits (bounded) for the launcher process pid to exit
+// (a pid of 0 or less: nothing to wait for),
 // deletes what the batch script deletes, moves every source onto its target, removes the
 // unpacking folder, starts the launcher again in its own folder when asked and deletes itself.
 // dataFileOf maps a launcher path to the data file beside it.

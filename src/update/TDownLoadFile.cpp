@@ -210,7 +210,7 @@ void TDownLoadFile::transfer()
         return;
     }
     if (answer != ResumingClient::Answer::Complete && !t.complete) {
-        fail(t.error);
+        fail(t.status >= 300 ? QStringLiteral("HTTP %1").arg(t.status) : t.error);
         return;
     }
     QFile::remove(FullName);

@@ -1,0 +1,128 @@
+#include "update/ui/TfrmUpgradeDownload.h"
+
+#include "TestZip.h"
+#include "UpdateTestSupport.h"
+#include "support/PublisherProcess.h"
+#include "support/WaitUntil.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zel;
+using json = nlohmann::json;
+
+namespace {
+
+struct Window {
+    explicit Window(const json &faults = json::array())
+        : publisher(json{{"stallLimitMs", 60000}, {"faults", faults}})
+    {
+        writeZip(publisher.contentPath(QStringLiteral("p/mod_tvbn.zip")), {{"ZelQarix/GameClient.exe", noise(300000, 5)}});
+        job.gameDir = dir.path() + u'/';
+        job.FirstZip = publisher.url() + QStringLiteral("/p/mod_tvbn.zip");
+    }
+
+    PublisherProcess publisher;
+    QTemporaryDir dir;
+    PackageJob job;
+};
+
+} // namespace
+
+TEST(UpgradeWindow, FollowsTheWorkerAndClosesItselfWhenDone)
+{
+    Window w;
+    TfrmUpgradeDownload form(w.job);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("自动更新"));
+    EXPECT_EQ(form.size(), QSize(404, 136));
+    for (const char *name : {"GroupBox1", "Label1", "Label2", "Label3", "LabelStatus", "ProgressBarCurDownload",
+                             "ProgressBarAll", "ButtonStop", "Timer"})
+        EXPECT_NE(form.findChild<QObject *>(QLatin1String(name)), nullptr) << name;
+
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = form.findChild<QLabel *>(QStringLiteral("LabelStatus"))->text();
+        if (seen.isEmpty() || seen.last() != text)
+            seen.append(text);
+    });
+    watch.start(5);
+    form.Open(false);
+    watch.stop();
+
+    EXPECT_TRUE(form.Failures().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(w.job.gameDir + QStringLiteral("ZelQarix/GameClient.exe")));
+    EXPECT_EQ(form.worker()->State(), dsClosing);
+    const auto *all = form.findChild<QProgressBar *>(QStringLiteral("ProgressBarAll"));
+    EXPECT_EQ(all->value(), all->maximum()) << "full bars at the end";
+    EXPECT_EQ(seen.last(), QStringLiteral("更新完成..."));
+}
+
+TEST(UpgradeWindow, NothingToDoClosesAtOnceWithFullBars)
+{
+    Window w;
+    writeFileBytes(w.job.gameDir + QStringLiteral("ZelQarix/GameClient.exe"), "client");
+    TfrmUpgradeDownload form(w.job);
+    form.Open(false);
+    EXPECT_EQ(form.worker()->Count(), 0);
+    for (const char *name : {"ProgressBarCurDownload", "ProgressBarAll"}) {
+        const auto *bar = form.findChild<QProgressBar *>(QLatin1String(name));
+        EXPECT_GT(bar->maximum(), 0) << name;
+        EXPECT_EQ(bar->value(), bar->maximum()) << name;
+    }
+}
+
+TEST(UpgradeWindow, TheStopButtonEndsAStalledDownloadAndKeepsWhatArrived)
+{
+    Window w(json::array({{{"path", "/p/mod_tvbn.zip"}, {"cutAfter", 50000}, {"stall", true}}}));
+    TfrmUpgradeDownload form(w.job);
+    QString statusWhileStalled;
+    QImage shot;
+    QRect statusArea;
+    QTimer::singleShot(0, [&] {
+        waitUntil([&] { return QFileInfo(TDownLoadFile::PartName(w.job.gameDir + QStringLiteral("mod_tvbn.zip"))).size() == 50000; },
+                  20000);
+        QTest::qWait(120);
+        const auto *label = form.findChild<QLabel *>(QStringLiteral("LabelStatus"));
+        statusWhileStalled = label->text();
+        shot = form.grab().toImage();
+        statusArea = QRect(label->mapTo(&form, QPoint(0, 0)), label->size());
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("ButtonStop")), Qt::LeftButton);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    form.Open(false);
+    EXPECT_LT(clock.elapsed(), 30000) << "the stop waited for the stall bound";
+    EXPECT_TRUE(statusWhileStalled.startsWith(QStringLiteral("正在下载 mod_tvbn.zip (50000/")))
+        << statusWhileStalled.toStdString();
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QDir(QStringLiteral(ZEL_TEST_OUTPUT_DIR)).filePath(QStringLiteral("upgrade-download.png")));
+    bool blueText = false;
+    for (int y = statusArea.top(); y <= statusArea.bottom(); ++y)
+        for (int x = statusArea.left(); x <= statusArea.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            blueText = blueText || (c.blue() > 150 && c.red() < 100 && c.green() < 100);
+        }
+    EXPECT_TRUE(blueText) << "the status is written in blue";
+    ASSERT_EQ(form.Failures().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(w.job.gameDir + QStringLiteral("ZelQarix/GameClient.exe")));
+    EXPECT_EQ(QFileInfo(TDownLoadFile::PartName(w.job.gameDir + QStringLiteral("mod_tvbn.zip"))).size(), 50000);
+}
+
+TEST(UpgradeWindow, AWindowClosedFromItsTitleBarTakesItsWorkerDownWithIt)
+{
+    Window w(json::array({{{"path", "/p/mod_tvbn.zip"}, {"cutAfter", 1000}, {"stall", true}}}));
+    auto form = std::make_unique<TfrmUpgradeDownload>(w.job);
+    QTimer::singleShot(300, form.get(), [&] { form->close(); });
+    form->Open(false);
+    const TDownLoads *worker = form->worker();
+    EXPECT_TRUE(worker->Current() == nullptr || worker->Current()->Stopped());
+    form.reset(); // waits for the worker; nothing of it reaches the destroyed window
+    QTest::qWait(100);
+}
