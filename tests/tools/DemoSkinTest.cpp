@@ -129,7 +129,7 @@ TEST(DemoSkin, DataFileVerifiesAndItsRecordPointsAtTheDemoPublisher)
     const json record = json::parse(info.out.toStdString());
     const json publisher = json::parse(readFile(QStringLiteral(DEMO_PUBLISHER_CONFIG)).toStdString());
     EXPECT_EQ(record.at("sTitle"), "泽洛传奇");
-    EXPECT_EQ(record.at("sAppName"), "ZelLogin.exe");
+    EXPECT_EQ(record.at("sAppName"), "ZelLogin");
     EXPECT_EQ(record.at("sAppKey"), publisher.at("appKey"));
     // The addresses must follow the publisher's default port and name documents it serves.
     for (const char *field : {"ServerListURL", "sUpdateUrl"}) {

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/FormStream.h"
+#include "platform/Compositing.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
 #include "shell/app/AccountPanel.h"
@@ -107,8 +108,9 @@ double TMainForm::browserScale(const QWidget *widget)
 void TMainForm::LoadFromSkinData(DataFile &dataFile)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    // Windows' 32-bit true colour is 24 colour bits with padding, as X11 reports it.
-    g_bTrueColor32 = screen && screen->depth() >= 24;
+    // Windows' 32-bit true colour is 24 colour bits with padding, as X11 reports it. The alpha
+    // also needs a desktop that blends it; without one the images stay on this window.
+    g_bTrueColor32 = screen && screen->depth() >= 24 && WindowsBlendTheirAlpha();
 
     const QByteArray skin = dataFile.OpenSkin();
     setUpdatesEnabled(false);
@@ -149,7 +151,8 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
     // The colour key (on, button face, unless the skin says otherwise) makes the bare surface
     // see-through where it has the key's colour: then the splash window shows through.
     const QColor key = built.transparentColorValue.value_or(VclSystemColor(15));
-    if (built.transparentColor.value_or(true) && (!autoFillBackground() || palette().color(QPalette::Window) == key)) {
+    if (g_bTrueColor32 && built.transparentColor.value_or(true)
+        && (!autoFillBackground() || palette().color(QPalette::Window) == key)) {
         setAutoFillBackground(false);
         setAttribute(Qt::WA_TranslucentBackground);
     }
