@@ -56,8 +56,6 @@ void TuWebBrowser::navigate(const QUrl &url)
             Q_EMIT newWindowRefused(request.requestedUrl());
         });
         m_view->setPage(page);
-        // Until the page paints, the skin behind the pane shows instead of a white sheet.
-        page->setBackgroundColor(Qt::transparent);
         m_view->setContextMenuPolicy(Qt::NoContextMenu);
         m_view->setGeometry(rect());
         connect(m_view, &QWebEngineView::loadFinished, this, &TuWebBrowser::loadFinished);
