@@ -114,7 +114,7 @@ QString reasonOf(const Outcome &o)
 } // namespace
 
 HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFileDevice &out, int stallMs,
-                          const std::function<void(qint64, qint64)> &progress)
+                          const std::function<void(qint64, qint64)> &progress, bool hash)
 {
     HttpTransfer t;
     Md5Stream md5;
@@ -124,14 +124,16 @@ HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFile
             writeError = out.errorString();
             return false;
         }
-        md5.update(block);
+        if (hash)
+            md5.update(block);
         t.received += block.size();
         if (progress)
             progress(announced, t.received);
         return true;
     });
     t.status = o.status;
-    t.md5 = md5.finishHex();
+    if (hash)
+        t.md5 = md5.finishHex();
     const bool flushed = writeError.isEmpty() && out.flush();
     t.complete = whole(o) && flushed;
     t.error = !writeError.isEmpty() ? writeError : !flushed ? out.errorString() : reasonOf(o);

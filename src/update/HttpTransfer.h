@@ -22,11 +22,12 @@ struct HttpTransfer {
     QString error;
 };
 
-// Streams the body of a GET into out, hashing the bytes as they are written; progress gets
-// (announced length or 0, bytes so far) for every block. Waits in a local event loop, so the
-// window keeps painting. No progress for stallMs ends the transfer. Only a 2xx body is written.
+// Streams the body of a GET into out, hashing the bytes as they are written (unless hash is false:
+// md5 stays empty); progress gets (announced length or 0, bytes so far) for every block. Waits in
+// a local event loop, so the window keeps painting. No progress for stallMs ends the transfer.
+// Only a 2xx body is written.
 HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFileDevice &out, int stallMs,
-                          const std::function<void(qint64, qint64)> &progress = {});
+                          const std::function<void(qint64, qint64)> &progress = {}, bool hash = true);
 
 struct TextPage {
     bool ok = false; // status 200 and the whole body

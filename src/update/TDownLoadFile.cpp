@@ -195,7 +195,7 @@ void TDownLoadFile::transfer()
     const HttpTransfer t = DownloadInto(client, QUrl(Url), out, stallMs, [&](qint64 announced, qint64 received) {
         FWorkCountMax = client.base() + std::max(announced, received);
         FWorkCountCur = client.base() + received;
-    });
+    }, false); // a package names no MD5 to check against
     {
         const QMutexLocker lock(&m_lock);
         m_active = nullptr;
