@@ -1,18 +1,26 @@
 #include "shell/app/TuClientApp.h"
 
 #include "core/Log.h"
+#include "platform/NativePath.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
 #include "shell/app/AccountPanel.h"
 #include "shell/app/MainWindow.h"
 #include "shell/app/MessagePresenter.h"
+#include "shell/app/StartupSequence.h"
+#include "shell/ui/dialogs/TFrmSetting.h"
 #include "shell/ui/SkinBuilder.h"
 #include "shell/ui/controls/TuCombobox.h"
 #include "shell/ui/controls/TuEdit.h"
 #include "shell/ui/controls/TuImageButton.h"
 #include "shell/ui/controls/TuPhoneBtn.h"
 #include "shell/ui/controls/TuProgressBar.h"
+#include "update/UpdateCatalogue.h"
 #include "update/UpdatePasses.h"
+#include "update/ui/TfrmUpgradeDownload.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -52,6 +60,12 @@ TuClientApp::TuClientApp(Globals &globals, const Deployment &deployment, Message
                                                      bounds.gateConnectMs);
     m_retrieval = std::make_unique<CatalogueRetrieval>(FServerInfo, m_globals, *this, bounds.catalogue);
     m_accounts = std::make_unique<AccountPanel>(*this);
+    // The seen list lies beside the running launcher, wherever the game directory is.
+    m_updateCatalogue = std::make_unique<UpdateCatalogue>(
+        FServerInfo, QFileInfo(QCoreApplication::applicationFilePath()).absoluteDir().filePath(QStringLiteral("DirMd5.txt")));
+    // The controller listens to the monitor it switches on.
+    connect(&m_kernelMonitor, &TDMKernelMonitor::OnKernelEvent, this,
+            [this](TKernelEvent event, const QString &) { Print(mtError, KernelEventMessage(event)); });
 }
 
 TuClientApp::~TuClientApp()
@@ -78,21 +92,13 @@ void TuClientApp::Open()
     }
 }
 
-// Until the whole start-up sequence lands, the window reads the settings, fills its lists and
-// fetches the catalogue, so servers appear and a pick reaches a gate.
 void TuClientApp::startupTick()
 {
     FTimer.stop();
-    zel::ReadSettings(m_globals, rememberedAccounts());
-    m_serverView.FillResolutionList();
-    m_serverView.FillSpeedList();
-    const bool loaded = m_retrieval->CheckServerInfo();
-    if (loaded && FServerInfo.SysFileCount() == 0 && FServerInfo.BgFileCount() == 0)
-        m_globals.g_bFilesReady = true;
-    FAtCheckVer = false;
-    if (loaded)
-        m_serverView.SelectRememberedNode();
-    Q_EMIT startupFinished(loaded);
+    const StartupSequence::Outcome outcome =
+        StartupSequence(*this, QCoreApplication::applicationFilePath(), m_dataFilePath).Run();
+    WriteLog(QStringLiteral("启动流程结束 %1").arg(int(outcome)));
+    Q_EMIT startupFinished(outcome != StartupSequence::Outcome::CatalogueFailed);
 }
 
 quint32 TuClientApp::TickCount()
@@ -185,12 +191,35 @@ void TuClientApp::OpenURL(const QString &address)
 
 void TuClientApp::ShowGameSetting()
 {
-    WriteLog(QStringLiteral("ShowGameSetting: the game settings dialog is not available in this build"));
+    TFrmSetting dialog(m_globals, FMainForm);
+    CentreOverMainForm(&dialog);
+    dialog.LoadConfig();
+    if (dialog.exec() == 1)
+        WriteSettings(m_globals);
 }
 
 void TuClientApp::RepairClient()
 {
-    WriteLog(QStringLiteral("RepairClient: the client repair is not available in this build"));
+    RunClientPackage(true);
+}
+
+void TuClientApp::RunClientPackage(bool repair)
+{
+    const TExeInfo record = ReadRecord();
+    PackageJob job;
+    job.gameDir = ToNativePath(m_globals.g_sFenPath);
+    job.FirstZip = FServerInfo.FirstZip;
+    job.FirstVer = FServerInfo.FirstVer;
+    job.FPathUrl = FServerInfo.FPathUrl;
+    job.resVer = FServerInfo.Modinfo.Ver();
+    job.appid = record.appid;
+    job.Promoter = record.Promoter;
+    job.sAppKey = record.sAppKey;
+    TfrmUpgradeDownload window(job, FMainForm);
+    CentreOverMainForm(&window);
+    window.Open(repair);
+    for (const QString &failure : window.Failures())
+        Print(mtError, failure);
 }
 
 void TuClientApp::ToggleResolutionList()

@@ -6,10 +6,12 @@
 #include "core/Deployment.h"
 #include "core/Globals.h"
 #include "gate/GateConnection.h"
+#include "shell/TDMKernelMonitor.h"
 #include "shell/app/ServerView.h"
 #include "shell/app/StatusLine.h"
 #include "shell/IuApplication.h"
 #include "update/TFileDownManager.h"
+#include "update/TUpdateTool.h"
 #include "update/UpdateHost.h"
 
 #include <QDesktopServices>
@@ -106,6 +108,9 @@ public:
     // system and background passes where the catalogue has such items. seen records the items
     // that became current.
     void UpdateGameFiles(UpdateCatalogue *seen);
+    // The client package window, modal: the main package when the client is missing (or always,
+    // for a repair) and the patch when the catalogue offers a newer one.
+    void RunClientPackage(bool repair);
     TFileDownManager g_FileDownManager;
 
     // The SMS countdown: the button shows the seconds left until PhoneTickCount.
@@ -125,6 +130,10 @@ public:
     TZelGameSdk *gameSdk() { return g_GameSdk.get(); }
     MessagePresenter &messages() { return m_messages; }
     AccountPanel &accounts() { return *m_accounts; }
+    CatalogueRetrieval &retrieval() { return *m_retrieval; }
+    UpdateCatalogue *updateCatalogue() { return m_updateCatalogue.get(); }
+    TDMKernelMonitor &kernelMonitor() { return m_kernelMonitor; }
+    ToolServices toolServices() const { return {m_deployment.netDisk360Api, m_deployment.albumService}; }
 
     // Fields the window and the later subsystems read.
     bool FAtCheckVer = true;
@@ -168,6 +177,8 @@ private:
     std::unique_ptr<CatalogueRetrieval> m_retrieval;
     std::unique_ptr<TZelGameSdk> g_GameSdk;
     std::unique_ptr<AccountPanel> m_accounts;
+    std::unique_ptr<UpdateCatalogue> m_updateCatalogue;
+    TDMKernelMonitor m_kernelMonitor;
     ServerView m_serverView;
     StatusLine m_statusLine;
     std::function<void(const QUrl &)> m_urlOpener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
