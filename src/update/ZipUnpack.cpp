@@ -45,7 +45,10 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 Archive openArchive(const QString &path)
 {
     int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // No ZIP_CHECKCONS: it refuses sound archives whose local headers defer their sizes to a
+    // data descriptor (as libarchive and streaming zippers write them). Each entry's data is
+    // still checked against its CRC and size while it unpacks.
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -71,7 +72,7 @@ struct Installation {
         json manifest = readJson(QStringLiteral(DEMO_SKIN_DIR "/manifest.json"));
         manifest["record"]["ServerListURL"] = (publisherUrl + QStringLiteral("/mod.json")).toStdString();
         manifest["record"]["sHomePage"] = (publisherUrl + QStringLiteral("/home.html")).toStdString();
-        manifest["record"]["sUpdateUrl"] = "";
+        manifest["record"]["sUpdateUrl"] = (publisherUrl + QStringLiteral("/update.json")).toStdString();
         manifest["skin"] = skinPath.toStdString();
         const QString manifestPath = dir.filePath(QStringLiteral("manifest.json"));
         writeFile(manifestPath, QByteArray::fromStdString(manifest.dump()));
@@ -169,6 +170,21 @@ TEST(Launcher, ShowsTheDemoServersAndConnectsToTheChosenGate)
                              "GroupName(测试区) DisplayName(内测)", "载入游戏列表-完成", "开始连接服务器 127.0.0.1:",
                              "TreeMouseDown SrvID=101"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(text))) << text;
+
+    // The whole start-up ran: game directory made and recorded, copy installed, client package
+    // unpacked, game files current and seen, shortcut on the desktop.
+    waitUntil([&] { return installation.logged(QStringLiteral("启动流程结束 0")); }, 60000);
+    const QDir dir(installation.dir.path());
+    const QString game = dir.filePath(QStringLiteral("game/QarixClient1001/"));
+    for (const QString &file : {game + QStringLiteral("ZelLogin.exe"), game + QStringLiteral("ZelLogin.dat"),
+                                game + QStringLiteral("ZelQarix/GameClient.exe"),
+                                game + QStringLiteral("ZelQarix/data/notice.txt"),
+                                dir.filePath(QStringLiteral("game/DirMd5.txt")),
+                                dir.filePath(QStringLiteral("home/.config/ZelLogin/registry.ini")),
+                                dir.filePath(QStringLiteral("home/Desktop/ZelLogin.desktop"))})
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(installation.logged(QStringLiteral("Print 所有后台文件更新完成...")));
+    EXPECT_FALSE(installation.logged(QStringLiteral("未能更新")));
 
     // A second start raises the first and ends without a window of its own.
     QProcess second;
