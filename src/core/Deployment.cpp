@@ -22,6 +22,7 @@ constexpr Member kMembers[] = {
     {"netDisk360Api", &Deployment::netDisk360Api},
     {"albumService", &Deployment::albumService},
     {"resourceHost", &Deployment::resourceHost},
+    {"contentServer", &Deployment::contentServer},
     {"gateMessagePassPhrase", &Deployment::gateMessagePassPhrase},
     {"gateKeyPassPhrase", &Deployment::gateKeyPassPhrase},
     {"gateChallengeA", &Deployment::gateChallengeA},

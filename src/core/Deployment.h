@@ -14,6 +14,7 @@ struct Deployment {
     QString netDisk360Api; // the cloud-disk service answering "/share/downloadfile"
     QString albumService;  // the album service answering "/picture/detail/..."
     QString resourceHost;  // the publisher's resource server handed to every game server entry
+    QString contentServer; // base address a launcher without its data file fetches one from
     // The gate's header cipher pass phrase (only its first 16 bytes count), the pass phrase that
     // unlocks server keys and the challenge pass phrases, and those two challenge pass phrases
     // as crypto-pack Base64 cipher texts.

@@ -7,6 +7,7 @@
 #include "shell/app/MessagePresenter.h"
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
+#include "update/DataFilePresence.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -52,6 +53,10 @@ int main(int argc, char *argv[])
     } catch (const ZelError &e) {
         return refuse(e.message());
     }
+
+    // A launcher shipped without its data file fetches it first.
+    if (!deployment.contentServer.isEmpty())
+        CheckDataFilePresence(dataFilePath, deployment.contentServer);
 
     Globals globals;
     TExeInfo record;
