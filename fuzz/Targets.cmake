@@ -15,6 +15,7 @@ set(ZEL_FUZZ_TARGETS
   "fuzz_album_payload zel_update"
   "fuzz_page_scan zel_update"
   "fuzz_zip_entry_name zel_update"
+  "fuzz_remembered_accounts zel_account"
 )
 
 # Calls function(name libraries...) once per target.

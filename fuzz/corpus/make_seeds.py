@@ -2,7 +2,7 @@
 """Writes the fuzz seed corpora: fuzz/corpus/<target>/<seed>. Small, hand-made inputs that reach
 each parser's every branch quickly; `make fuzz` starts from them and the test suite replays them.
 
-  python3 fuzz/corpus/make_seeds.py
+  python3 fuzz/corpus/make_seeds.py [TARGET...]   (all targets when none is named)
 
 Data files come from the independent writer in tests/shell/fixtures/zeldat.py; everything else is
 built here from the formats' published layouts. Ciphered seeds use random IVs, so a rerun
@@ -336,8 +336,55 @@ seed("fuzz_catalogue", "not-an-object.json", "[1, 2, 3]")
 seed("fuzz_catalogue", "broken.json", '{"modData": [')
 
 
+# ---- remembered-account documents (first byte bit 0: odd = whole ini file, even = the document's
+# ANSI bytes, which the target enciphers; bit 1 = the save keeps the password) ------------------
+
+def des_hex(text):
+    # Single DES, ECB, each padding byte holding the pad length, under the key text's first 8 bytes.
+    from cryptography.hazmat.decrepit.ciphers.algorithms import TripleDES
+    data = text.encode("gbk")
+    pad = 8 - len(data) % 8
+    data += bytes([pad]) * pad
+    encryptor = Cipher(TripleDES(b"tQm7vDk2" * 3), modes.ECB()).encryptor()
+    return (encryptor.update(data) + encryptor.finalize()).hex().upper()
+
+
+def account(name, pw="", server="101", ratio="1024*768", box=0):
+    # Keys in the order the store's writer dumps them.
+    return {"Pw": pw, "ResolutionRatio": ratio, "acount": name, "comBoxInfo": box, "gSrvid": server}
+
+
+FIVE = {"Username": [account(f"玩家{i}", f"pw{i}", str(100 + i), box=i) for i in range(5)]}
+compact = lambda value: json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+seed("fuzz_remembered_accounts", "one-account", b"\x02" + compact({"Username": [account("玩家", "pw")]}).encode("gbk"))
+seed("fuzz_remembered_accounts", "five-accounts", b"\x00" + compact(FIVE).encode("gbk"))
+seed("fuzz_remembered_accounts", "saved-account-present", b"\x02" + compact(
+    {"Username": [account("fuzz账号", "old"), account("fuzz账号", box=9)]}).encode("gbk"))
+seed("fuzz_remembered_accounts", "member-shapes", b"\x00" + compact({"Username": [
+    {"acount": 12345, "Pw": None, "gSrvid": 7, "comBoxInfo": 18446744073709551615},
+    {"acount": "x", "comBoxInfo": -5, "ResolutionRatio": ["a"]}, 3, "text", []], "Other": {}}).encode("gbk"))
+seed("fuzz_remembered_accounts", "no-username", b"\x00" + b'{"users":[]}')
+seed("fuzz_remembered_accounts", "username-not-array", b"\x00" + b'{"Username":{"acount":"a"}}')
+# Cut short after the third record: the repair keeps what precedes the fifth closing brace.
+seed("fuzz_remembered_accounts", "cut-short", b"\x00" + compact(FIVE).encode("gbk")[:250])
+seed("fuzz_remembered_accounts", "seven-unclosed", b"\x02" + (
+    '{"Username":[' + ",".join(compact(account(f"a{i}")) for i in range(7))).encode("gbk"))
+seed("fuzz_remembered_accounts", "not-json", b"\x00" + "你好".encode("gbk"))
+ini = lambda body: ("[Setup]\r\nServerId=101\r\n[UerID]\r\n" + body + "\r\n").encode("gbk")
+seed("fuzz_remembered_accounts", "ini-outside-written",
+     b"\x01" + ini("pams=" + des_hex(compact({"Username": [account("外部账号", "pw1", "7", box=2)]}))))
+seed("fuzz_remembered_accounts", "ini-odd-lower-hex", b"\x03" + ini("pams=" + des_hex('{"Username":[]}').lower() + "F"))
+seed("fuzz_remembered_accounts", "ini-not-hex", b"\x01" + ini("pams=ZZ12"))
+seed("fuzz_remembered_accounts", "ini-empty-value", b"\x01" + ini("pams="))
+seed("fuzz_remembered_accounts", "ini-no-key", b"\x01" + ini("other=1"))
+seed("fuzz_remembered_accounts", "ini-no-section", b"\x03" + b"[Setup]\r\nServerId=101\r\n")
+
+
 def main():
+    wanted = set(sys.argv[1:]) or set(SEEDS)
     for target, files in SEEDS.items():
+        if target not in wanted:
+            continue
         folder = os.path.join(HERE, target)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
