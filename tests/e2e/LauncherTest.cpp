@@ -1,161 +1,21 @@
 // Runs the real ZelLogin against the real zel-publisher with the demo content, in a temporary
 // launcher folder, home and temporary folder, and reads what the launcher logged.
 
-#include "support/PublisherProcess.h"
-#include "support/WaitUntil.h"
+#include "Installation.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QSettings>
+#include <QTcpServer>
 
-#include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
-using json = nlohmann::json;
+using namespace e2e;
 
 namespace {
-
-json readJson(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return json::parse(file.readAll().toStdString());
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-// The demo publisher with ports chosen by the system.
-json demoPublisherConfig()
-{
-    json config = readJson(QStringLiteral(DEMO_PUBLISHER_DIR "/config.json"));
-    config["contentRoot"] = DEMO_PUBLISHER_DIR "/content";
-    config["httpPort"] = 0;
-    for (json &gate : config["gates"])
-        gate["port"] = 0;
-    return config;
-}
-
-// A launcher folder: the launcher, a data file packed by zelpack from the demo skin with the
-// given text changes, and a private home, temporary folder and log.
-struct Installation {
-    QTemporaryDir dir;
-    QString launcher;
-    QString log;
-
-    Installation(const QString &publisherUrl, const std::function<void(QString &)> &editSkin)
-        : launcher(dir.filePath(QStringLiteral("game/ZelLogin"))), log(dir.filePath(QStringLiteral("launcher.log")))
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("game"));
-        QDir(dir.path()).mkpath(QStringLiteral("home"));
-        QDir(dir.path()).mkpath(QStringLiteral("tmp"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(LAUNCHER_PATH), launcher));
-
-        QFile skinFile(QStringLiteral(DEMO_SKIN_DIR "/main.txt"));
-        EXPECT_TRUE(skinFile.open(QIODevice::ReadOnly));
-        QString skin = QString::fromUtf8(skinFile.readAll()).remove(u'\r');
-        editSkin(skin);
-        // Beside the demo art, which the skin names relative to itself.
-        const QString skinPath = QStringLiteral(DEMO_SKIN_DIR "/e2e-%1.txt").arg(QCoreApplication::applicationPid());
-        writeFile(skinPath, skin.toUtf8());
-        json manifest = readJson(QStringLiteral(DEMO_SKIN_DIR "/manifest.json"));
-        manifest["record"]["ServerListURL"] = (publisherUrl + QStringLiteral("/mod.json")).toStdString();
-        manifest["record"]["sHomePage"] = (publisherUrl + QStringLiteral("/home.html")).toStdString();
-        manifest["record"]["sUpdateUrl"] = (publisherUrl + QStringLiteral("/update.json")).toStdString();
-        manifest["skin"] = skinPath.toStdString();
-        const QString manifestPath = dir.filePath(QStringLiteral("manifest.json"));
-        writeFile(manifestPath, QByteArray::fromStdString(manifest.dump()));
-        QProcess zelpack;
-        zelpack.start(QStringLiteral(ZELPACK_PATH),
-                      {QStringLiteral("build"), manifestPath, QStringLiteral("-o"), launcher + QStringLiteral(".dat")});
-        EXPECT_TRUE(zelpack.waitForFinished(60000));
-        EXPECT_EQ(zelpack.exitCode(), 0) << zelpack.readAllStandardError().toStdString();
-        QFile::remove(skinPath);
-
-        json deploy = readJson(QStringLiteral(DEMO_DEPLOY));
-        for (const char *member : {"accountApi", "ipEcho", "netDisk360Api", "albumService"})
-            deploy[member] = publisherUrl.toStdString();
-        writeFile(dir.filePath(QStringLiteral("deploy.json")), QByteArray::fromStdString(deploy.dump()));
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
-        env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("ZELLOGIN_LOG"), log);
-        env.insert(QStringLiteral("ZELLOGIN_DEPLOY"), dir.filePath(QStringLiteral("deploy.json")));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        return env;
-    }
-
-    void start(QProcess &process) const
-    {
-        process.setProcessEnvironment(environment());
-        process.setWorkingDirectory(dir.path()); // not the launcher's folder: it must go there itself
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(launcher, {});
-        ASSERT_TRUE(process.waitForStarted(10000));
-    }
-
-    QString logText() const
-    {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    bool logged(const QString &text) const { return logText().contains(text); }
-};
-
-// Drops one object block of the text form, found by its component name.
-void dropObject(QString &skin, const QString &name)
-{
-    const QRegularExpression block(QStringLiteral("\\n( *)object %1: \\w+\\n.*?\\n\\1end").arg(name),
-                                   QRegularExpression::DotMatchesEverythingOption);
-    const qsizetype before = skin.size();
-    skin.remove(block);
-    EXPECT_LT(skin.size(), before) << name.toStdString();
-}
-
-struct Stop {
-    QProcess &process;
-    ~Stop()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(10000))
-                process.kill();
-        }
-    }
-};
 
 TEST(Launcher, ShowsTheDemoServersAndConnectsToTheChosenGate)
 {
     PublisherProcess publisher(demoPublisherConfig());
-    // Without a remember box and a server combo box, the first server is picked by itself once
-    // the list is in (the deferred connection over the tree).
-    Installation installation(publisher.url(), [](QString &skin) {
-        for (const QString &component : skin.split(u'\n')) {
-            static const QRegularExpression header(QStringLiteral("^ *object (\\w+): (TuMemoryPwCheckBox|TuServerCombobox)$"));
-            const QRegularExpressionMatch m = header.match(component);
-            if (m.hasMatch())
-                dropObject(skin, m.captured(1));
-        }
-    });
+    Installation installation(publisher.url(), dropServerPickers);
     QProcess launcher;
     Stop stop{launcher};
     installation.start(launcher);
@@ -216,6 +76,249 @@ TEST(Launcher, ADataFileThatCannotBeReadEndsWithAMessage)
     QFile log(dir.filePath(QStringLiteral("log.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("无法读取登陆器数据文件")));
+}
+
+
+// Paths under which the demo publisher serves game files and client packages.
+bool isDownload(const QString &path)
+{
+    for (const char *folder : {"/files/", "/client/", "/netdisk/", "/album/", "/share/"})
+        if (path.startsWith(QLatin1String(folder)))
+            return true;
+    return false;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST(Launcher, ASecondStartInTheSameFolderDownloadsNothing)
+{
+    PublisherProcess publisher(demoPublisherConfig());
+    RequestLog requests(publisher);
+    Installation installation(publisher.url(), [](QString &) {});
+    const QString done = QStringLiteral("Print 所有后台文件更新完成...");
+    {
+        QProcess first;
+        Stop stop{first};
+        installation.start(first);
+        ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 40000)) << installation.logText().toStdString();
+        ASSERT_TRUE(installation.logged(done));
+    }
+    // The request log does see downloads: the first start fetched the package and the files.
+    const QStringList firstRequests = requests.take();
+    for (const char *path : {"/client/mod_tvbn.zip", "/files/notice.txt", "/files/maps.zip", "/netdisk/baidu.html"})
+        EXPECT_TRUE(firstRequests.contains(QLatin1String(path))) << path << " in " << firstRequests.join(u' ').toStdString();
+    EXPECT_TRUE(installation.logged(QStringLiteral("Print 正在更新")));
+
+    const QString copy = installation.gameDir() + QStringLiteral("ZelLogin.exe");
+    const QString copyData = installation.gameDir() + QStringLiteral("ZelLogin.dat");
+    const ino_t copyNode = inodeOf(copy);
+    const ino_t copyDataNode = inodeOf(copyData);
+    ASSERT_NE(copyNode, 0u);
+    const QByteArray seen = readFile(installation.path(QStringLiteral("game/DirMd5.txt")));
+    EXPECT_EQ(seen.count("\r\n"), 6) << seen.toStdString(); // every catalogue item with an MD5
+    const qsizetype firstLogEnd = installation.logText().size();
+
+    QProcess second;
+    Stop stop{second};
+    installation.start(second);
+    waitUntil([&] { return installation.logText().mid(firstLogEnd).contains(QStringLiteral("启动流程结束 0")); }, 40000);
+    const QString log = installation.logText().mid(firstLogEnd);
+    ASSERT_TRUE(log.contains(QStringLiteral("启动流程结束 0"))) << log.toStdString();
+    // Every catalogue entry is in the seen list, so no file pass has anything to offer.
+    EXPECT_FALSE(log.contains(done)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("无需更新登陆器文件")));
+    EXPECT_EQ(log.count(QStringLiteral("创建快捷方式")), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("复制登陆器文件")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Print 正在更新"))) << log.toStdString();
+
+    const QStringList secondRequests = requests.take();
+    EXPECT_TRUE(secondRequests.contains(QStringLiteral("/update.json"))); // the log is still read
+    for (const QString &path : secondRequests)
+        EXPECT_FALSE(isDownload(path)) << path.toStdString();
+    // Left in place, not copied over again, and the seen list neither grew nor was rewritten.
+    EXPECT_EQ(inodeOf(copy), copyNode);
+    EXPECT_EQ(inodeOf(copyData), copyDataNode);
+    EXPECT_EQ(readFile(installation.path(QStringLiteral("game/DirMd5.txt"))), seen);
+    EXPECT_EQ(second.state(), QProcess::Running);
+}
+
+// A port nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    return server.serverPort();
+}
+
+// What the status line said, in order.
+QStringList statusLines(const QString &log)
+{
+    static const QRegularExpression print(QStringLiteral(" Print (.*)$"), QRegularExpression::MultilineOption);
+    QStringList lines;
+    for (auto it = print.globalMatch(log); it.hasNext();)
+        lines.append(it.next().captured(1).trimmed());
+    return lines;
+}
+
+TEST(Launcher, WithoutItsCatalogueTheStartEndsEarlyAndTheWindowStays)
+{
+    json config = demoPublisherConfig();
+    // The mod document answers 500 to every request the launcher makes.
+    config["faults"] = {{{"path", "/mod.json"}, {"status", 500}, {"count", 1000}}};
+    PublisherProcess publisher(config);
+    struct Case {
+        const char *name;
+        QString url;
+    };
+    const Case cases[] = {{"publisher down", QStringLiteral("http://127.0.0.1:%1").arg(closedPort())},
+                          {"catalogue failing", publisher.url()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation(c.url, [](QString &) {});
+        QProcess launcher;
+        Stop stop{launcher};
+        installation.start(launcher);
+        ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 30000));
+        const QString log = installation.logText();
+        EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 1"))) << log.toStdString();
+        EXPECT_TRUE(statusLines(log).contains(QStringLiteral("获取登陆器列表失败..."))) << log.toStdString();
+        // Nothing after the catalogue ran: no files were fetched or released.
+        EXPECT_FALSE(log.contains(QStringLiteral("创建快捷方式")));
+        EXPECT_FALSE(QFileInfo::exists(installation.gameDir() + QStringLiteral("ZelQarix/data/notice.txt")));
+        // The game directory was still found and the window stays open.
+        EXPECT_TRUE(QFileInfo(installation.gameDir()).isDir());
+        waitUntil([] { return false; }, 1000);
+        EXPECT_EQ(launcher.state(), QProcess::Running) << launcher.readAll().toStdString();
+    }
+}
+
+TEST(Launcher, AStalledServerListAndUpdateCatalogueLeaveTheLauncherRunning)
+{
+    json config = demoPublisherConfig();
+    // Headers and a few bytes, then nothing until the publisher gives up on the connection.
+    config["stallLimitMs"] = 2500;
+    config["faults"] = {{{"path", "/srvlist.json"}, {"stall", true}, {"cutAfter", 16}, {"count", 1}},
+                        {{"path", "/update.json"}, {"stall", true}, {"cutAfter", 16}, {"count", 2}}};
+    PublisherProcess publisher(config);
+    Installation installation(publisher.url(), [](QString &) {});
+    QProcess launcher;
+    Stop stop{launcher};
+    installation.start(launcher);
+
+    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000)) << installation.logText().toStdString();
+    ASSERT_TRUE(installation.waitForLog(QStringLiteral("下载服务器列表信息失败"), 20000)) << installation.logText().toStdString();
+    const QString log = installation.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 0")));
+    // The server list failure is only logged: the status line never says the list came.
+    const QStringList status = statusLines(log);
+    EXPECT_TRUE(status.contains(QStringLiteral("开始请求服务器列表信息")));
+    EXPECT_FALSE(status.contains(QStringLiteral("服务器列表信息获取完毕")));
+    // Without a catalogue of files there was nothing to fetch.
+    EXPECT_FALSE(log.contains(QStringLiteral("Print 正在更新")));
+    EXPECT_EQ(launcher.state(), QProcess::Running) << launcher.readAll().toStdString();
+}
+
+TEST(Launcher, AGameFolderThatCannotBeMadeOrAnUnreadableRegistryDoesNotEndTheLauncher)
+{
+    PublisherProcess publisher(demoPublisherConfig());
+    struct Case {
+        const char *name;
+        std::function<void(const Installation &)> prepare;
+        bool gameDirMade;
+        const char *noticeStatus; // what the status line says of the first game file
+    };
+    const Case cases[] = {
+        {"game folder below a regular file",
+         [](const Installation &i) {
+             // Both the recorded folder and the default one lie where a file already is.
+             writeFile(i.path(QStringLiteral("blocker")), "x");
+             writeFile(i.path(QStringLiteral("game/QarixClient1001")), "x");
+             QDir().mkpath(QFileInfo(i.registryStore()).absolutePath());
+             QSettings store(i.registryStore(), QSettings::IniFormat);
+             store.setValue(QStringLiteral("software/qarixclient/exepath/path1001"), i.path(QStringLiteral("blocker/game/")));
+         },
+         false, "更新失败：notice.txt"},
+        {"registry store that is a folder",
+         [](const Installation &i) { QDir().mkpath(i.registryStore()); }, true, "更新完成：notice.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation(publisher.url(), [](QString &) {});
+        c.prepare(installation);
+        QProcess launcher;
+        Stop stop{launcher};
+        installation.start(launcher);
+        ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000)) << installation.logText().toStdString();
+        waitUntil([] { return false; }, 1000);
+        const QString log = installation.logText();
+        EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 0"))) << log.toStdString();
+        EXPECT_EQ(QFileInfo(installation.gameDir()).isDir(), c.gameDirMade);
+        EXPECT_EQ(QFileInfo::exists(installation.gameDir() + QStringLiteral("ZelQarix/data/notice.txt")), c.gameDirMade);
+        const QStringList status = statusLines(log);
+        EXPECT_TRUE(status.contains(QString::fromUtf8(c.noticeStatus))) << log.toStdString();
+        EXPECT_EQ(status.filter(QStringLiteral("mod_tvbn.zip 未能更新")).isEmpty(), c.gameDirMade);
+        // The servers still came: the launcher can be used to log in.
+        EXPECT_TRUE(status.contains(QStringLiteral("服务器列表信息获取完毕")));
+        EXPECT_EQ(launcher.state(), QProcess::Running) << launcher.readAll().toStdString();
+    }
+}
+
+TEST(Launcher, ADamagedEmbeddedFileIsSkippedAndTheRestReleased)
+{
+    PublisherProcess publisher(demoPublisherConfig());
+    QTemporaryDir sources;
+    QByteArray text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + QByteArray::number(i * 7919 % 1000) + " of the release notes\n";
+    writeFile(sources.filePath(QStringLiteral("damaged.txt")), text);
+    writeFile(sources.filePath(QStringLiteral("intact.txt")), text);
+    Installation installation(publisher.url(), [](QString &) {}, [&](json &manifest) {
+        manifest["files"] = json::array();
+        for (const char *name : {"damaged.txt", "intact.txt"})
+            manifest["files"].push_back({{"path", "ZelQarix\\docs"},
+                                         {"file", sources.filePath(QLatin1String(name)).toStdString()},
+                                         {"fileName", name},
+                                         {"zlib", true},
+                                         {"replace", false}});
+    });
+    // The section starts after the skin (no extra bytes here) with the first entry's 408-byte
+    // header; bytes inside its zlib stream are flipped.
+    QProcess info;
+    info.start(QStringLiteral(ZELPACK_PATH), {QStringLiteral("info"), installation.dataFile()});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const json record = json::parse(info.readAllStandardOutput().toStdString());
+    ASSERT_EQ(record["nExtraSize"], 0);
+    const qint64 firstData = record["nSkinSize"].get<qint64>() + 408;
+    {
+        QFile data(installation.dataFile());
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(data.seek(firstData + 8));
+        QByteArray bytes = data.read(32);
+        for (char &b : bytes)
+            b = char(~b);
+        ASSERT_TRUE(data.seek(firstData + 8));
+        data.write(bytes);
+    }
+
+    QProcess launcher;
+    Stop stop{launcher};
+    installation.start(launcher);
+    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000)) << installation.logText().toStdString();
+    const QString log = installation.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 0"))) << log.toStdString();
+    const QStringList status = statusLines(log);
+    const qsizetype begun = status.indexOf(QStringLiteral("开始释放必备文件..."));
+    EXPECT_GE(begun, 0);
+    EXPECT_GT(status.indexOf(QStringLiteral("释放必备文件完成..."), begun), begun);
+    EXPECT_TRUE(log.contains(QStringLiteral("embedded file damaged.txt"))) << log.toStdString();
+    const QDir docs(installation.gameDir() + QStringLiteral("ZelQarix/docs"));
+    EXPECT_EQ(docs.entryList(QDir::Files), QStringList{QStringLiteral("intact.txt")});
+    EXPECT_EQ(readFile(docs.filePath(QStringLiteral("intact.txt"))), text);
+    EXPECT_EQ(launcher.state(), QProcess::Running) << launcher.readAll().toStdString();
 }
 
 } // namespace
