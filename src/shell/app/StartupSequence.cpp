@@ -48,9 +48,6 @@ StartupSequence::Outcome StartupSequence::Run()
 
     releaseEmbeddedFiles();
 
-    WriteLog(QStringLiteral("uHomePath (%1)").arg(globals.uHomePath));
-    WriteLog(QStringLiteral("创建快捷方式  ExeName(%1) Title(%2)")
-                 .arg(globals.g_sFenPath + globals.g_ExeInfo.sAppName, globals.g_ExeInfo.sAppName));
     steps.CreateShortcut(servers.CreateShortCut);
 
     m_app.UpdateGameFiles(m_app.updateCatalogue());
