@@ -25,6 +25,30 @@ LoginFlow::LoginFlow(Globals &globals, LoginHost &host, bool &boLoginSucess, boo
 {
 }
 
+std::optional<AccountAnswer> LoginFlow::accepted(const QString &text, const QString &refusedPrefix,
+                                                const QString &otherCaption, bool needsData)
+{
+    const std::optional<AccountAnswer> answer = AccountAnswer::Parse(text);
+    if (!answer) {
+        m_host.ShowMessage(kHint, kNoConnection, true);
+        return std::nullopt;
+    }
+    const QString msg = answer->msg();
+    if (msg.contains(kExists)) {
+        m_host.ShowMessage(kHint, refusedPrefix + msg, true);
+        return std::nullopt;
+    }
+    if (!msg.contains(kSuccess)) {
+        m_host.ShowMessage(otherCaption, msg, true);
+        return std::nullopt;
+    }
+    if (needsData && !answer->hasData()) {
+        m_host.ShowMessage(kHint, kNoToken, true);
+        return std::nullopt;
+    }
+    return answer;
+}
+
 bool LoginFlow::SendLogin(const QString &sID, const QString &sPW)
 {
     m_globals.g_sUserName = sID;
@@ -42,24 +66,10 @@ bool LoginFlow::SendLogin(const QString &sID, const QString &sPW)
         }
         if (text.isEmpty())
             return true;
-        const std::optional<AccountAnswer> answer = AccountAnswer::Parse(text);
-        if (!answer) {
-            m_host.ShowMessage(kHint, kNoConnection, true);
+        const std::optional<AccountAnswer> answer =
+            accepted(text, QStringLiteral("登录失败，"), kHint, true);
+        if (!answer)
             return false;
-        }
-        const QString msg = answer->msg();
-        if (msg.contains(kExists)) {
-            m_host.ShowMessage(kHint, QStringLiteral("登录失败，") + msg, true);
-            return false;
-        }
-        if (!msg.contains(kSuccess)) {
-            m_host.ShowMessage(kHint, msg, true);
-            return false;
-        }
-        if (!answer->hasData()) {
-            m_host.ShowMessage(kHint, kNoToken, true);
-            return false;
-        }
         m_state.g_bSecLoginPending = true;
         m_globals.g_sUserId = answer->dataText("uid");
         m_globals.g_sToken = answer->dataText("token");
@@ -118,20 +128,10 @@ bool LoginFlow::SendPhoneCode(int nType, const QString &PhoneNumber)
         const QString text = sdk ? sdk->User_sendsms(PhoneNumber) : QString();
         if (text.isEmpty())
             return false;
-        const std::optional<AccountAnswer> answer = AccountAnswer::Parse(text);
-        if (!answer) {
-            m_host.ShowMessage(kHint, kNoConnection, true);
+        const std::optional<AccountAnswer> answer =
+            accepted(text, QStringLiteral("获取短信失败，"), QStringLiteral("提示1"), false);
+        if (!answer)
             return false;
-        }
-        const QString msg = answer->msg();
-        if (msg.contains(kExists)) {
-            m_host.ShowMessage(kHint, QStringLiteral("获取短信失败，") + msg, true);
-            return false;
-        }
-        if (!msg.contains(kSuccess)) {
-            m_host.ShowMessage(QStringLiteral("提示1"), msg, true);
-            return false;
-        }
         if (nType == 5 && m_host.StartPhoneCountdown())
             m_phoneLogin = true;
         return true;
@@ -152,20 +152,9 @@ bool LoginFlow::SendSecLogin(const QString &SecAccountId)
             sdk ? sdk->User_SmallLogin(m_globals.g_sUserId, SecAccountId, m_globals.g_sToken) : QString();
         if (text.isEmpty())
             return false;
-        const std::optional<AccountAnswer> answer = AccountAnswer::Parse(text);
-        if (!answer) {
-            m_host.ShowMessage(kHint, kNoConnection, true);
+        const std::optional<AccountAnswer> answer = accepted(text, QStringLiteral("登录失败，"), kHint, true);
+        if (!answer)
             return false;
-        }
-        const QString msg = answer->msg();
-        if (msg.contains(kExists) || !msg.contains(kSuccess)) {
-            m_host.ShowMessage(kHint, msg.contains(kExists) ? QStringLiteral("登录失败，") + msg : msg, true);
-            return false;
-        }
-        if (!answer->hasData()) {
-            m_host.ShowMessage(kHint, kNoToken, true);
-            return false;
-        }
         m_globals.g_sUserId = answer->dataText("uid");
         m_globals.g_sToken = answer->dataText("token");
         // Sub-accounts are offered only after an adult login.
@@ -234,24 +223,10 @@ bool LoginFlow::PhoneRegister(const QString &phone, const QString &codeText)
         const QString text = sdk ? sdk->User_PhoneReg(phone, code, QString(), QString()) : QString();
         if (text.isEmpty())
             return false;
-        const std::optional<AccountAnswer> answer = AccountAnswer::Parse(text);
-        if (!answer) {
-            m_host.ShowMessage(kHint, kNoConnection, true);
+        const std::optional<AccountAnswer> answer =
+            accepted(text, QStringLiteral("注册失败，"), kHint, true);
+        if (!answer)
             return false;
-        }
-        const QString msg = answer->msg();
-        if (msg.contains(kExists)) {
-            m_host.ShowMessage(kHint, QStringLiteral("注册失败，") + msg, true);
-            return false;
-        }
-        if (!msg.contains(kSuccess)) {
-            m_host.ShowMessage(kHint, msg, true);
-            return false;
-        }
-        if (!answer->hasData()) {
-            m_host.ShowMessage(kHint, kNoToken, true);
-            return false;
-        }
         m_globals.g_sUserName = phone;
         if (answer->hasExt()) {
             m_state.g_sExtUid = answer->extText("uid");

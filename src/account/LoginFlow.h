@@ -5,7 +5,11 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace zel {
+
+class AccountAnswer;
 
 class TZelGameSdk;
 
@@ -75,6 +79,12 @@ public:
     LoginState &state() { return m_state; }
 
 private:
+    // The answer of a request when it says it succeeded (with data where needed); otherwise the
+    // player is shown why: no answer at all, an account that exists (after refusedPrefix), any
+    // other refusal (under otherCaption) or a missing token.
+    std::optional<AccountAnswer> accepted(const QString &text, const QString &refusedPrefix,
+                                          const QString &otherCaption, bool needsData);
+
     Globals &m_globals;
     LoginHost &m_host;
     bool &m_loginSucess;

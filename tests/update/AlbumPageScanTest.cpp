@@ -1,3 +1,4 @@
+#include "update/UpdateTestFiles.h"
 #include "core/ZelError.h"
 #include "update/AlbumPayload.h"
 #include "update/PageScan.h"
@@ -13,21 +14,8 @@ using namespace zel;
 
 namespace {
 
-// Lists written as UTF-8 literals.
-QStringList names(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(FIXTURE_DIR "/") + QString::fromLatin1(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
+using update_test::fixture;
+using update_test::names;
 
 // The bytes make_fixtures.py's pattern() puts into a picture.
 QByteArray pattern(int n, int seed)

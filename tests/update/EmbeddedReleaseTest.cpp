@@ -1,3 +1,4 @@
+#include "update/UpdateTestFiles.h"
 #include "update/EmbeddedRelease.h"
 #include "core/Zlib.h"
 #include "shell/EmbeddedFiles.h"
@@ -16,38 +17,11 @@ using namespace zel;
 
 namespace {
 
-// Lists written as UTF-8 literals.
-QStringList names(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
-
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
+using update_test::fixture;
+using update_test::names;
+using update_test::read;
+using update_test::write;
+using update_test::filesBelow;
 
 struct Entry {
     const char *path;
@@ -82,13 +56,6 @@ bool release(const QByteArray &bytes, const QString &gameDir, const QString &res
     buffer->open(QIODevice::ReadOnly);
     EmbeddedFileReader reader(std::move(buffer), 0, bytes.size());
     return ReleaseEmbeddedFiles<EmbeddedFileHeader>(reader, gameDir, resFolder);
-}
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(FIXTURE_DIR "/") + QString::fromLatin1(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "update/UpdateTestFiles.h"
 #include "update/UpdatePasses.h"
 #include "update/UpdateCatalogue.h"
 
@@ -12,22 +13,8 @@ using json = nlohmann::json;
 
 namespace {
 
-// Lists written as UTF-8 literals.
-QStringList names(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using update_test::names;
+using update_test::write;
 
 QString md5Of(const QByteArray &bytes)
 {

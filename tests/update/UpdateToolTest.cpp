@@ -1,3 +1,4 @@
+#include "update/UpdateTestFiles.h"
 #include "core/Digest.h"
 #include "update/TAlbumUpdateTool.h"
 #include "update/TUpdateTool.h"
@@ -19,50 +20,16 @@ using json = nlohmann::json;
 
 namespace {
 
-// Lists written as UTF-8 literals.
-QStringList names(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(FIXTURE_DIR "/") + QString::fromLatin1(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using update_test::fixture;
+using update_test::names;
+using update_test::read;
+using update_test::write;
+using update_test::filesBelow;
 
 // Hashed with Qt's own MD5, not the launcher's.
 QString md5Of(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
-}
-
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 const QByteArray kBody = QByteArray("game file body ").repeated(400); // 6000 bytes

@@ -1,3 +1,4 @@
+#include "update/UpdateTestFiles.h"
 #include "update/ZipUnpack.h"
 #include "core/ZelError.h"
 
@@ -18,44 +19,11 @@ using namespace zel;
 
 namespace {
 
-// Lists written as UTF-8 literals.
-QStringList names(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
-
-QString fixture(const char *name)
-{
-    return QStringLiteral(FIXTURE_DIR "/") + QString::fromLatin1(name);
-}
-
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// Every file below root, relative, sorted.
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
+using update_test::fixturePath;
+using update_test::names;
+using update_test::read;
+using update_test::write;
+using update_test::filesBelow;
 
 } // namespace
 
@@ -103,7 +71,7 @@ TEST(ZipUnpack, UnpacksEntriesWithTheirFoldersAndExecutableBit)
     QTemporaryDir dir;
     const QString dest = dir.filePath(QStringLiteral("game/sub"));
     write(dest + QStringLiteral("/readme.txt"), "old text, replaced\n");
-    const ZipUnpacked result = UnpackZip(fixture("pack.zip"), dest);
+    const ZipUnpacked result = UnpackZip(fixturePath("pack.zip"), dest);
     EXPECT_TRUE(result.refused.isEmpty());
     EXPECT_EQ(filesBelow(dest), (names({"bin/run.sh", "data/a.txt", "readme.txt"})));
     EXPECT_EQ(read(dest + QStringLiteral("/data/a.txt")), "alpha\n");
@@ -117,7 +85,7 @@ TEST(ZipUnpack, EntriesThatClimbOutAreRefusedAndTheRestUnpacks)
 {
     QTemporaryDir dir;
     const QString dest = dir.filePath(QStringLiteral("a/b/game"));
-    const ZipUnpacked result = UnpackZip(fixture("climbing.zip"), dest);
+    const ZipUnpacked result = UnpackZip(fixturePath("climbing.zip"), dest);
     EXPECT_EQ(result.refused.size(), 5) << result.refused.join(u' ').toStdString();
     EXPECT_EQ(filesBelow(dir.path()), names({"a/b/game/ok/inside.txt"}));
 }
@@ -128,7 +96,7 @@ TEST(ZipUnpack, DamageAndLyingSizesFailWithoutTouchingTheDestination)
         QTemporaryDir dir;
         const QString dest = dir.filePath(QStringLiteral("game"));
         write(dest + QStringLiteral("/fine.txt"), "kept\n");
-        EXPECT_THROW(UnpackZip(fixture(name), dest), ZelError) << name;
+        EXPECT_THROW(UnpackZip(fixturePath(name), dest), ZelError) << name;
         EXPECT_EQ(filesBelow(dir.path()), names({"game/fine.txt"})) << name;
         EXPECT_EQ(read(dest + QStringLiteral("/fine.txt")), "kept\n") << name;
     }
@@ -148,7 +116,7 @@ TEST(ZipUnpack, AWriteErrorLeavesNoPartOfTheArchive)
     rlimit tight = old;
     tight.rlim_cur = 3;
     setrlimit(RLIMIT_FSIZE, &tight);
-    EXPECT_THROW(UnpackZip(fixture("pack.zip"), dest), ZelError);
+    EXPECT_THROW(UnpackZip(fixturePath("pack.zip"), dest), ZelError);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(filesBelow(dir.path()), names({"game/readme.txt"}));
@@ -160,7 +128,7 @@ TEST(ZipUnpack, ACommitCheckThatRefusesLeavesEverythingAsItWas)
     QTemporaryDir dir;
     const QString dest = dir.filePath(QStringLiteral("game"));
     QStringList seen;
-    EXPECT_THROW(UnpackZip(fixture("pack.zip"), dest, 2, nullptr,
+    EXPECT_THROW(UnpackZip(fixturePath("pack.zip"), dest, 2, nullptr,
                            [&](const QHash<QString, QString> &parts) {
                                for (auto it = parts.begin(); it != parts.end(); ++it) {
                                    seen.append(QDir(dest).relativeFilePath(it.key()));
