@@ -156,6 +156,9 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
         setAutoFillBackground(false);
         setAttribute(Qt::WA_TranslucentBackground);
     }
+    // The skin's Left and Top give way to the centre of the desktop.
+    if (screen)
+        move(screen->geometry().center() - rect().center());
     if (m_splash) {
         m_splash->setMainForm(this);
         m_splash->setGeometry(geometry());
