@@ -78,7 +78,8 @@ bool AccountPanel::eventFilter(QObject *watched, QEvent *event)
 void AccountPanel::StartGame()
 {
     // A login waits in a nested event loop; a second press meanwhile must not start another.
-    if (m_starting)
+    // The login's own call once it succeeded does go through: that one starts the game.
+    if (m_starting && !m_app.boLoginSucess)
         return;
     m_starting = true;
     m_start.StartGame();
