@@ -107,8 +107,8 @@ private:
                   bool isRoot);
     Outcome applyPicture(const FormObject &object, QWidget *widget, const FormProperty &property);
     void applyGeometry(const FormObject &object, QWidget *widget, const Pending &pending, bool isRoot);
-    void applyFont(QWidget *widget, const FontSpec &spec);
-    void applyHelpTextFont(TuEdit *edit, const FontSpec &spec);
+    void applyFont(QWidget *widget, const FontSpec &wanted);
+    void applyHelpTextFont(TuEdit *edit, const FontSpec &wanted);
     void alignChildren(QWidget *parent, const QList<Aligned> &aligned);
     int clamp(const FormObject &object, const QString &what, qint64 value, int low, int high);
     void problem(const FormObject &object, const QString &text);
@@ -182,7 +182,7 @@ std::optional<Qt::CursorShape> CursorByName(const QString &name)
     return std::nullopt;
 }
 
-Outcome ReadFontPart(const QString &part, const FormValue &value, FontSpec &spec)
+Outcome ReadFontPart(const QString &part, const FormValue &value, FontSpec &wanted)
 {
     auto is = [&](const char *name) {
         return part.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
@@ -191,22 +191,22 @@ Outcome ReadFontPart(const QString &part, const FormValue &value, FontSpec &spec
         const auto text = FormText(value);
         if (!text)
             return Outcome::BadValue;
-        spec.name = *text;
+        wanted.name = *text;
     } else if (is("Height") || is("Size")) {
         const auto number = FormInteger(value);
         if (!number)
             return Outcome::BadValue;
-        (is("Size") ? spec.points : spec.pixels) = *number;
-        (is("Size") ? spec.pixels : spec.points).reset();
+        (is("Size") ? wanted.points : wanted.pixels) = *number;
+        (is("Size") ? wanted.pixels : wanted.points).reset();
     } else if (is("Color")) {
         const auto color = VclColorFromValue(value);
         if (!color)
             return Outcome::BadValue;
-        spec.color = *color;
+        wanted.color = *color;
     } else if (is("Style")) {
         if (value.type != FormValue::Type::Set)
             return Outcome::BadValue;
-        spec.style = value.set;
+        wanted.style = value.set;
     } else if (!is("Charset") && !is("Pitch")) {
         // The character set and pitch pick a Windows face; the families' fallbacks cover both.
         return Outcome::Unknown;
@@ -214,20 +214,20 @@ Outcome ReadFontPart(const QString &part, const FormValue &value, FontSpec &spec
     return Outcome::Applied;
 }
 
-QFont MergeFont(QFont font, const FontSpec &spec)
+QFont MergeFont(QFont font, const FontSpec &wanted)
 {
-    if (spec.name) {
-        const QStringList families = SkinFontFamilies(*spec.name);
+    if (wanted.name) {
+        const QStringList families = SkinFontFamilies(*wanted.name);
         if (!families.isEmpty())
             font.setFamilies(families);
     }
-    if (spec.points)
-        font.setPointSize(int(std::clamp<qint64>(*spec.points, 1, 200)));
-    else if (spec.pixels)
-        font.setPixelSize(int(std::clamp<qint64>(std::abs(*spec.pixels), 1, 400)));
-    if (spec.style) {
+    if (wanted.points)
+        font.setPointSize(int(std::clamp<qint64>(*wanted.points, 1, 200)));
+    else if (wanted.pixels)
+        font.setPixelSize(int(std::clamp<qint64>(std::abs(*wanted.pixels), 1, 400)));
+    if (wanted.style) {
         auto has = [&](const char *flag) {
-            return spec.style->contains(QLatin1StringView(flag), Qt::CaseInsensitive);
+            return wanted.style->contains(QLatin1StringView(flag), Qt::CaseInsensitive);
         };
         font.setBold(has("fsBold"));
         font.setItalic(has("fsItalic"));
@@ -237,23 +237,23 @@ QFont MergeFont(QFont font, const FontSpec &spec)
     return font;
 }
 
-void Builder::applyFont(QWidget *widget, const FontSpec &spec)
+void Builder::applyFont(QWidget *widget, const FontSpec &wanted)
 {
-    if (spec.name || spec.points || spec.pixels || spec.style)
-        widget->setFont(MergeFont(widget->font(), spec));
-    if (spec.color && spec.color->isValid()) {
+    if (wanted.name || wanted.points || wanted.pixels || wanted.style)
+        widget->setFont(MergeFont(widget->font(), wanted));
+    if (wanted.color && wanted.color->isValid()) {
         QPalette colours = widget->palette();
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            colours.setColor(role, *spec.color);
+            colours.setColor(role, *wanted.color);
         widget->setPalette(colours);
     }
 }
 
-void Builder::applyHelpTextFont(TuEdit *edit, const FontSpec &spec)
+void Builder::applyHelpTextFont(TuEdit *edit, const FontSpec &wanted)
 {
-    edit->SetHelpTextFont(MergeFont(edit->helpTextFont(), spec));
-    if (spec.color && spec.color->isValid())
-        edit->setHelpTextColor(*spec.color);
+    edit->SetHelpTextFont(MergeFont(edit->helpTextFont(), wanted));
+    if (wanted.color && wanted.color->isValid())
+        edit->setHelpTextColor(*wanted.color);
 }
 
 Outcome Builder::applyPicture(const FormObject &object, QWidget *widget, const FormProperty &property)
