@@ -47,15 +47,16 @@ struct Folder {
         for (const char *sub : {"game", "home", "tmp"})
             QDir(dir.path()).mkpath(QLatin1String(sub));
         QFile::copy(kBuild + QStringLiteral("/src/shell/app/ZelLogin"), launcher);
-        json manifest = json::parse(readFile(kBuild + QStringLiteral("/demo/skin/manifest.json")).toStdString());
+        json manifest =
+            json::parse(readFile(kBuild + QStringLiteral("/demo/skin/manifest.json")).toStdString());
         manifest["record"]["ServerListURL"] = (url + QStringLiteral("/mod.json")).toStdString();
         manifest["record"]["sHomePage"] = (url + QStringLiteral("/home.html")).toStdString();
         manifest["record"]["sUpdateUrl"] = (url + QStringLiteral("/update.json")).toStdString();
         manifest["skin"] = (kBuild + QStringLiteral("/demo/skin/main.txt")).toStdString();
         writeFile(dir.filePath(QStringLiteral("manifest.json")), QByteArray::fromStdString(manifest.dump()));
         QProcess::execute(kBuild + QStringLiteral("/tools/zelpack/zelpack"),
-                          {QStringLiteral("build"), dir.filePath(QStringLiteral("manifest.json")), QStringLiteral("-o"),
-                           launcher + QStringLiteral(".dat")});
+                          {QStringLiteral("build"), dir.filePath(QStringLiteral("manifest.json")),
+                           QStringLiteral("-o"), launcher + QStringLiteral(".dat")});
         json deploy = json::parse(readFile(QStringLiteral(SOURCE_DIR "/demo/deploy.json")).toStdString());
         for (const char *member : {"accountApi", "ipEcho", "netDisk360Api", "albumService"})
             deploy[member] = url.toStdString();
@@ -100,7 +101,8 @@ struct Folder {
             const QString text = QString::fromUtf8(readFile(log));
             const QRegularExpressionMatch m = end.match(text);
             if (m.hasMatch() && (until.isEmpty() || text.contains(until))) {
-                const QDateTime at = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                const QDateTime at =
+                    QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
                 start.ms = at.toMSecsSinceEpoch() - startedMs;
                 start.outcome = m.captured(2);
                 start.updated = text.contains(QStringLiteral("Print 正在更新"));
@@ -144,24 +146,26 @@ int main(int argc, char *argv[])
     Folder folder(url);
     // The first start fills the folder: package, game files, installed copy, seen list.
     const Folder::Start first = folder.run(QStringLiteral("Print 所有后台文件更新完成..."));
-    std::printf("first start, everything downloaded: %lld ms (outcome %s)\n", static_cast<long long>(first.ms),
-                qPrintable(first.outcome));
+    std::printf("first start, everything downloaded: %lld ms (outcome %s)\n",
+                static_cast<long long>(first.ms), qPrintable(first.outcome));
 
     constexpr int kRuns = 9;
     QList<qint64> times;
     for (int i = 0; i < kRuns; ++i) {
         const Folder::Start start = folder.run();
         if (start.ms < 0 || start.outcome != QStringLiteral("0") || start.updated) {
-            std::fprintf(stderr, "start %d: %lld ms, outcome %s, updated %d: not a start with everything current\n", i,
-                         static_cast<long long>(start.ms), qPrintable(start.outcome), int(start.updated));
+            std::fprintf(stderr,
+                         "start %d: %lld ms, outcome %s, updated %d: not a start with everything current\n",
+                         i, static_cast<long long>(start.ms), qPrintable(start.outcome), int(start.updated));
             return 1;
         }
         times.append(start.ms);
     }
     std::sort(times.begin(), times.end());
-    std::printf("start-up with everything current (%d starts): median %lld ms, min %lld, max %lld (goal < 1000)\n",
-                kRuns, static_cast<long long>(times[kRuns / 2]), static_cast<long long>(times.first()),
-                static_cast<long long>(times.last()));
+    std::printf(
+        "start-up with everything current (%d starts): median %lld ms, min %lld, max %lld (goal < 1000)\n",
+        kRuns, static_cast<long long>(times[kRuns / 2]), static_cast<long long>(times.first()),
+        static_cast<long long>(times.last()));
     publisher.terminate();
     publisher.waitForFinished(5000);
     return 0;

@@ -93,7 +93,8 @@ struct Installation {
     // relative to the installation's folder).
     Installation(const QString &publisherUrl, const std::function<void(QString &)> &editSkin,
                  const std::function<void(json &)> &editManifest = {})
-        : launcher(dir.filePath(QStringLiteral("game/ZelLogin"))), log(dir.filePath(QStringLiteral("launcher.log")))
+        : launcher(dir.filePath(QStringLiteral("game/ZelLogin"))),
+          log(dir.filePath(QStringLiteral("launcher.log")))
     {
         QDir(dir.path()).mkpath(QStringLiteral("game"));
         QDir(dir.path()).mkpath(QStringLiteral("home"));
@@ -135,7 +136,10 @@ struct Installation {
     QString path(const QString &relative) const { return dir.filePath(relative); }
     // Where the launcher makes its game directory when nothing else names one.
     QString gameDir() const { return dir.filePath(QStringLiteral("game/QarixClient1001/")); }
-    QString registryStore() const { return dir.filePath(QStringLiteral("home/.config/ZelLogin/registry.ini")); }
+    QString registryStore() const
+    {
+        return dir.filePath(QStringLiteral("home/.config/ZelLogin/registry.ini"));
+    }
 
     QProcessEnvironment environment() const
     {

@@ -22,13 +22,13 @@ TEST(Launcher, ShowsTheDemoServersAndConnectsToTheChosenGate)
 
     waitUntil([&] { return installation.logged(QStringLiteral("Print 服务器状态良好")); }, 30000);
     const QString log = installation.logText();
-    EXPECT_TRUE(log.contains(QStringLiteral("Print 服务器状态良好"))) << launcher.readAll().toStdString()
-                                                                   << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Print 服务器状态良好")))
+        << launcher.readAll().toStdString() << log.toStdString();
     // Every demo zone and server reached the tree.
     for (const char *text : {"GroupName(电信一区) DisplayName(龙城) StateText(-新服) SrvID(101)",
                              "GroupName(网通二区) DisplayName(比奇) StateText(-爆满) SrvID(201)",
-                             "GroupName(测试区) DisplayName(内测)", "载入游戏列表-完成", "开始连接服务器 127.0.0.1:",
-                             "TreeMouseDown SrvID=101"})
+                             "GroupName(测试区) DisplayName(内测)", "载入游戏列表-完成",
+                             "开始连接服务器 127.0.0.1:", "TreeMouseDown SrvID=101"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(text))) << text;
 
     // The whole start-up ran: game directory made and recorded, copy installed, client package
@@ -36,12 +36,12 @@ TEST(Launcher, ShowsTheDemoServersAndConnectsToTheChosenGate)
     waitUntil([&] { return installation.logged(QStringLiteral("启动流程结束 0")); }, 60000);
     const QDir dir(installation.dir.path());
     const QString game = dir.filePath(QStringLiteral("game/QarixClient1001/"));
-    for (const QString &file : {game + QStringLiteral("ZelLogin.exe"), game + QStringLiteral("ZelLogin.dat"),
-                                game + QStringLiteral("ZelQarix/GameClient.exe"),
-                                game + QStringLiteral("ZelQarix/data/notice.txt"),
-                                dir.filePath(QStringLiteral("game/DirMd5.txt")),
-                                dir.filePath(QStringLiteral("home/.config/ZelLogin/registry.ini")),
-                                dir.filePath(QStringLiteral("home/Desktop/ZelLogin.desktop"))})
+    for (const QString &file :
+         {game + QStringLiteral("ZelLogin.exe"), game + QStringLiteral("ZelLogin.dat"),
+          game + QStringLiteral("ZelQarix/GameClient.exe"), game + QStringLiteral("ZelQarix/data/notice.txt"),
+          dir.filePath(QStringLiteral("game/DirMd5.txt")),
+          dir.filePath(QStringLiteral("home/.config/ZelLogin/registry.ini")),
+          dir.filePath(QStringLiteral("home/Desktop/ZelLogin.desktop"))})
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_TRUE(installation.logged(QStringLiteral("Print 所有后台文件更新完成...")));
     EXPECT_FALSE(installation.logged(QStringLiteral("未能更新")));
@@ -78,7 +78,6 @@ TEST(Launcher, ADataFileThatCannotBeReadEndsWithAMessage)
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("无法读取登陆器数据文件")));
 }
 
-
 // Paths under which the demo publisher serves game files and client packages.
 bool isDownload(const QString &path)
 {
@@ -104,13 +103,16 @@ TEST(Launcher, ASecondStartInTheSameFolderDownloadsNothing)
         QProcess first;
         Stop stop{first};
         installation.start(first);
-        ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 40000)) << installation.logText().toStdString();
+        ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 40000))
+            << installation.logText().toStdString();
         ASSERT_TRUE(installation.logged(done));
     }
     // The request log does see downloads: the first start fetched the package and the files.
     const QStringList firstRequests = requests.take();
-    for (const char *path : {"/client/mod_tvbn.zip", "/files/notice.txt", "/files/maps.zip", "/netdisk/baidu.html"})
-        EXPECT_TRUE(firstRequests.contains(QLatin1String(path))) << path << " in " << firstRequests.join(u' ').toStdString();
+    for (const char *path :
+         {"/client/mod_tvbn.zip", "/files/notice.txt", "/files/maps.zip", "/netdisk/baidu.html"})
+        EXPECT_TRUE(firstRequests.contains(QLatin1String(path)))
+            << path << " in " << firstRequests.join(u' ').toStdString();
     EXPECT_TRUE(installation.logged(QStringLiteral("Print 正在更新")));
 
     const QString copy = installation.gameDir() + QStringLiteral("ZelLogin.exe");
@@ -125,7 +127,9 @@ TEST(Launcher, ASecondStartInTheSameFolderDownloadsNothing)
     QProcess second;
     Stop stop{second};
     installation.start(second);
-    waitUntil([&] { return installation.logText().mid(firstLogEnd).contains(QStringLiteral("启动流程结束 0")); }, 40000);
+    waitUntil(
+        [&] { return installation.logText().mid(firstLogEnd).contains(QStringLiteral("启动流程结束 0")); },
+        40000);
     const QString log = installation.logText().mid(firstLogEnd);
     ASSERT_TRUE(log.contains(QStringLiteral("启动流程结束 0"))) << log.toStdString();
     // Every catalogue entry is in the seen list, so no file pass has anything to offer.
@@ -157,7 +161,8 @@ quint16 closedPort()
 // What the status line said, in order.
 QStringList statusLines(const QString &log)
 {
-    static const QRegularExpression print(QStringLiteral(" Print (.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression print(QStringLiteral(" Print (.*)$"),
+                                          QRegularExpression::MultilineOption);
     QStringList lines;
     for (auto it = print.globalMatch(log); it.hasNext();)
         lines.append(it.next().captured(1).trimmed());
@@ -209,8 +214,10 @@ TEST(Launcher, AStalledServerListAndUpdateCatalogueLeaveTheLauncherRunning)
     Stop stop{launcher};
     installation.start(launcher);
 
-    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000)) << installation.logText().toStdString();
-    ASSERT_TRUE(installation.waitForLog(QStringLiteral("下载服务器列表信息失败"), 20000)) << installation.logText().toStdString();
+    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000))
+        << installation.logText().toStdString();
+    ASSERT_TRUE(installation.waitForLog(QStringLiteral("下载服务器列表信息失败"), 20000))
+        << installation.logText().toStdString();
     const QString log = installation.logText();
     EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 0")));
     // The server list failure is only logged: the status line never says the list came.
@@ -239,11 +246,12 @@ TEST(Launcher, AGameFolderThatCannotBeMadeOrAnUnreadableRegistryDoesNotEndTheLau
              writeFile(i.path(QStringLiteral("game/QarixClient1001")), "x");
              QDir().mkpath(QFileInfo(i.registryStore()).absolutePath());
              QSettings store(i.registryStore(), QSettings::IniFormat);
-             store.setValue(QStringLiteral("software/qarixclient/exepath/path1001"), i.path(QStringLiteral("blocker/game/")));
+             store.setValue(QStringLiteral("software/qarixclient/exepath/path1001"),
+                            i.path(QStringLiteral("blocker/game/")));
          },
          false, "更新失败：notice.txt"},
-        {"registry store that is a folder",
-         [](const Installation &i) { QDir().mkpath(i.registryStore()); }, true, "更新完成：notice.txt"},
+        {"registry store that is a folder", [](const Installation &i) { QDir().mkpath(i.registryStore()); },
+         true, "更新完成：notice.txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,12 +260,14 @@ TEST(Launcher, AGameFolderThatCannotBeMadeOrAnUnreadableRegistryDoesNotEndTheLau
         QProcess launcher;
         Stop stop{launcher};
         installation.start(launcher);
-        ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000)) << installation.logText().toStdString();
+        ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000))
+            << installation.logText().toStdString();
         waitUntil([] { return false; }, 1000);
         const QString log = installation.logText();
         EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 0"))) << log.toStdString();
         EXPECT_EQ(QFileInfo(installation.gameDir()).isDir(), c.gameDirMade);
-        EXPECT_EQ(QFileInfo::exists(installation.gameDir() + QStringLiteral("ZelQarix/data/notice.txt")), c.gameDirMade);
+        EXPECT_EQ(QFileInfo::exists(installation.gameDir() + QStringLiteral("ZelQarix/data/notice.txt")),
+                  c.gameDirMade);
         const QStringList status = statusLines(log);
         EXPECT_TRUE(status.contains(QString::fromUtf8(c.noticeStatus))) << log.toStdString();
         EXPECT_EQ(status.filter(QStringLiteral("mod_tvbn.zip 未能更新")).isEmpty(), c.gameDirMade);
@@ -276,15 +286,17 @@ TEST(Launcher, ADamagedEmbeddedFileIsSkippedAndTheRestReleased)
         text += "line " + QByteArray::number(i * 7919 % 1000) + " of the release notes\n";
     writeFile(sources.filePath(QStringLiteral("damaged.txt")), text);
     writeFile(sources.filePath(QStringLiteral("intact.txt")), text);
-    Installation installation(publisher.url(), [](QString &) {}, [&](json &manifest) {
-        manifest["files"] = json::array();
-        for (const char *name : {"damaged.txt", "intact.txt"})
-            manifest["files"].push_back({{"path", "ZelQarix\\docs"},
-                                         {"file", sources.filePath(QLatin1String(name)).toStdString()},
-                                         {"fileName", name},
-                                         {"zlib", true},
-                                         {"replace", false}});
-    });
+    Installation installation(
+        publisher.url(), [](QString &) {},
+        [&](json &manifest) {
+            manifest["files"] = json::array();
+            for (const char *name : {"damaged.txt", "intact.txt"})
+                manifest["files"].push_back({{"path", "ZelQarix\\docs"},
+                                             {"file", sources.filePath(QLatin1String(name)).toStdString()},
+                                             {"fileName", name},
+                                             {"zlib", true},
+                                             {"replace", false}});
+        });
     // The section starts after the skin (no extra bytes here) with the first entry's 408-byte
     // header; bytes inside its zlib stream are flipped.
     QProcess info;
@@ -307,7 +319,8 @@ TEST(Launcher, ADamagedEmbeddedFileIsSkippedAndTheRestReleased)
     QProcess launcher;
     Stop stop{launcher};
     installation.start(launcher);
-    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000)) << installation.logText().toStdString();
+    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 "), 40000))
+        << installation.logText().toStdString();
     const QString log = installation.logText();
     EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 0"))) << log.toStdString();
     const QStringList status = statusLines(log);

@@ -21,9 +21,10 @@ struct VirtualDisplay {
     VirtualDisplay()
     {
         // -displayfd picks a free number and writes it to the given descriptor: stdout here.
-        process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        process.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
         if (!process.waitForStarted(10000))
             return;
         waitUntil([&] { return process.canReadLine(); }, 10000);
@@ -114,14 +115,16 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
         }
     } endClient{client};
 
-    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 30000)) << installation.logText().toStdString();
+    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 30000))
+        << installation.logText().toStdString();
     ASSERT_TRUE(installation.waitForLog(QStringLiteral("Print 服务器状态良好"), 10000))
         << installation.logText().toStdString();
 
     // The window is borderless and centred; the controls sit where the skin puts them.
-    const QString geometry = xdotool(display.name, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                    QStringLiteral("--name"), QStringLiteral("泽洛传奇"),
-                                                    QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
+    const QString geometry =
+        xdotool(display.name,
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("泽洛传奇"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
     static const QRegularExpression position(QStringLiteral("X=(\\d+)\\nY=(\\d+)\\n"));
     const QRegularExpressionMatch at = position.match(geometry);
     ASSERT_TRUE(at.hasMatch()) << geometry.toStdString();
@@ -130,11 +133,12 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
     EXPECT_EQ(left, (1280 - 977) / 2);
     EXPECT_EQ(top, (800 - 656) / 2);
     const auto clickAt = [&](int x, int y) {
-        xdotool(display.name, {QStringLiteral("mousemove"), QString::number(left + x), QString::number(top + y),
-                               QStringLiteral("click"), QStringLiteral("1")});
+        xdotool(display.name, {QStringLiteral("mousemove"), QString::number(left + x),
+                               QString::number(top + y), QStringLiteral("click"), QStringLiteral("1")});
     };
     const auto type = [&](const QString &text) {
-        xdotool(display.name, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+        xdotool(display.name,
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
     };
     clickAt(620 + 150, 388 + 15); // EditAccount
     type(QStringLiteral("demo"));
@@ -147,9 +151,10 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
     waitUntil([&] { return (report = reportIn(readFile(output))).has_value(); }, 20000);
     const QString log = installation.logText();
     ASSERT_TRUE(report.has_value()) << readFile(output).toStdString() << log.toStdString() << "\nwindows: "
-                                    << xdotool(display.name, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                              QStringLiteral("--name"), QStringLiteral("."),
-                                                              QStringLiteral("getwindowname"), QStringLiteral("%@")})
+                                    << xdotool(display.name,
+                                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), QStringLiteral("."),
+                                                QStringLiteral("getwindowname"), QStringLiteral("%@")})
                                            .toStdString()
                                     << "\nrequests: " << requests.take().join(u' ').toStdString();
     ASSERT_FALSE(report->is_discarded()) << readFile(output).toStdString();
