@@ -206,9 +206,11 @@ TEST(Launcher, AStalledServerListAndUpdateCatalogueLeaveTheLauncherRunning)
     json config = demoPublisherConfig();
     // Headers and a few bytes, then nothing until the publisher gives up on the connection.
     config["stallLimitMs"] = 2500;
-    config["faults"] = {{{"path", "/srvlist.json"}, {"stall", true}, {"cutAfter", 16}, {"count", 1}},
-                        {{"path", "/update.json"}, {"stall", true}, {"cutAfter", 16}, {"count", 2}}};
+    // Every request stalls: the network layer may send a request again after a closed connection.
+    config["faults"] = {{{"path", "/srvlist.json"}, {"stall", true}, {"cutAfter", 16}, {"count", 10}},
+                        {{"path", "/update.json"}, {"stall", true}, {"cutAfter", 16}, {"count", 10}}};
     PublisherProcess publisher(config);
+    RequestLog requests(publisher);
     Installation installation(publisher.url(), [](QString &) {});
     QProcess launcher;
     Stop stop{launcher};
@@ -225,7 +227,10 @@ TEST(Launcher, AStalledServerListAndUpdateCatalogueLeaveTheLauncherRunning)
     EXPECT_TRUE(status.contains(QStringLiteral("开始请求服务器列表信息")));
     EXPECT_FALSE(status.contains(QStringLiteral("服务器列表信息获取完毕")));
     // Without a catalogue of files there was nothing to fetch.
-    EXPECT_FALSE(log.contains(QStringLiteral("Print 正在更新")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Print 正在更新"))) << log.toStdString();
+    const QStringList asked = requests.take();
+    EXPECT_GE(asked.count(QStringLiteral("/update.json")), 2) << asked.join(u' ').toStdString();
+    EXPECT_GE(asked.count(QStringLiteral("/srvlist.json")), 1) << asked.join(u' ').toStdString();
     EXPECT_EQ(launcher.state(), QProcess::Running) << launcher.readAll().toStdString();
 }
 
