@@ -66,7 +66,9 @@ void AccountPanel::wirePhoneButton(TuPhoneBtn *button)
 
 bool AccountPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_app.UserNameCombobox.data()) {
+    // A box in its destructor is no longer a TuCombobox; its last focus events are not ours.
+    auto *box = qobject_cast<TuCombobox *>(watched);
+    if (box && box == m_app.UserNameCombobox) {
         if (event->type() == QEvent::FocusIn)
             CombboxOnEnter();
         else if (event->type() == QEvent::FocusOut)
