@@ -112,7 +112,8 @@ TEST_F(AccountDialogs, PhoneRegistrationThroughItsButtons)
     EXPECT_FALSE(phoneLogin);
     QTest::qWait(1100);
     const QString countdown = dialog.SendRegPhoneBtn->text();
-    EXPECT_TRUE(countdown == QStringLiteral("59秒后") || countdown == QStringLiteral("58秒后")) << countdown.toStdString();
+    EXPECT_TRUE(countdown == QStringLiteral("59秒后") || countdown == QStringLiteral("58秒后"))
+        << countdown.toStdString();
     type(dialog.edPwd, smsCode(QStringLiteral("13900000002")));
     screenshot(&dialog, "phone-registration");
     QTest::mouseClick(dialog.sbOK, Qt::LeftButton);
@@ -185,17 +186,22 @@ TEST_F(AccountDialogs, SubAccountDialogPicksByClickEnterAndButton)
         const char *userId;
     } cases[] = {
         {"closed without a pick", [](TFrmSmallAccount &d) { d.reject(); }, 0, ""},
-        {"button on the second", [](TFrmSmallAccount &d) {
+        {"button on the second",
+         [](TFrmSmallAccount &d) {
              QTest::mouseClick(d.ListBox1->viewport(), Qt::LeftButton, {},
                                d.ListBox1->visualItemRect(d.ListBox1->item(1)).center());
              QTest::mouseClick(d.Button1, Qt::LeftButton);
-         }, 1, "40042"},
-        {"enter on the first", [](TFrmSmallAccount &d) { QTest::keyClick(d.ListBox1, Qt::Key_Return); }, 1, "40041"},
-        {"double click on the second", [](TFrmSmallAccount &d) {
+         },
+         1, "40042"},
+        {"enter on the first", [](TFrmSmallAccount &d) { QTest::keyClick(d.ListBox1, Qt::Key_Return); }, 1,
+         "40041"},
+        {"double click on the second",
+         [](TFrmSmallAccount &d) {
              const QPoint at = d.ListBox1->visualItemRect(d.ListBox1->item(1)).center();
              QTest::mouseClick(d.ListBox1->viewport(), Qt::LeftButton, {}, at);
              QTest::mouseDClick(d.ListBox1->viewport(), Qt::LeftButton, {}, at);
-         }, 1, "40042"},
+         },
+         1, "40042"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);

@@ -86,7 +86,8 @@ TEST_F(LoginTest, RealNameStatesAndRefusalsAsThePlayerSeesThem)
     place.writeDataFile(false);
     Window w(place, publisher);
     w.pickServer();
-    const QString realName = QStringLiteral("实名认证|实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证");
+    const QString realName =
+        QStringLiteral("实名认证|实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证");
     const struct {
         const char *account;
         const char *password;
@@ -96,9 +97,20 @@ TEST_F(LoginTest, RealNameStatesAndRefusalsAsThePlayerSeesThem)
         bool identification;
         bool remembered;
     } cases[] = {
-        {"minor", "demo123", "", {QStringLiteral("实名认证|您的账号为未成年人,不能登陆游戏")}, {}, false, true},
-        {"newbie", "demo123", "http://verify.example/real", {realName},
-         {QStringLiteral("http://verify.example/real?gameid=7&appid=1001")}, false, true},
+        {"minor",
+         "demo123",
+         "",
+         {QStringLiteral("实名认证|您的账号为未成年人,不能登陆游戏")},
+         {},
+         false,
+         true},
+        {"newbie",
+         "demo123",
+         "http://verify.example/real",
+         {realName},
+         {QStringLiteral("http://verify.example/real?gameid=7&appid=1001")},
+         false,
+         true},
         {"newbie", "demo123", "", {realName}, {}, true, true},
         {"pending", "demo123", "", {}, {}, false, true},
         {"nobody", "demo123", "", {QStringLiteral("提示|登录失败，账号不存在")}, {}, false, false},
@@ -117,6 +129,7 @@ TEST_F(LoginTest, RealNameStatesAndRefusalsAsThePlayerSeesThem)
             w.app.accounts().identification()->hide();
 
         w.login(QString::fromLatin1(c.account), QString::fromLatin1(c.password));
+        secrets << w.globals.g_sToken.toUtf8();
         EXPECT_EQ(w.messages.shown, c.messages);
         EXPECT_EQ(w.opened, c.opened);
         EXPECT_EQ(w.app.accounts().identification() && w.app.accounts().identification()->isVisible(),
@@ -233,8 +246,8 @@ TEST_F(LoginTest, PhoneLoginWithAnSmsCodeThenIdentificationOfAnAdultStartsTheGam
     QTest::mouseClick(w.start(), Qt::LeftButton);
     EXPECT_FALSE(w.app.FboPhoneLogin);
     EXPECT_EQ(w.globals.g_sUserId, QStringLiteral("10003"));
-    EXPECT_EQ(w.messages.shown,
-              QStringList{QStringLiteral("实名认证|实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证")});
+    EXPECT_EQ(w.messages.shown, QStringList{QStringLiteral(
+                                    "实名认证|实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证")});
     TFrmIdentification *ident = w.app.accounts().identification();
     ASSERT_TRUE(ident && ident->isVisible());
     secrets << w.globals.g_sToken.toUtf8();
@@ -273,7 +286,7 @@ TEST_F(LoginTest, ASubAccountPickStartsTheGameAndClosingTheDialogEndsTheSequence
     // in it once.
     QStringList listed;
     const auto inDialog = [&](std::function<void(QDialog *)> act) {
-        auto *poll = new QTimer;
+        auto *poll = new QTimer(w.form);
         QObject::connect(poll, &QTimer::timeout, [poll, &listed, act] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog)
@@ -332,14 +345,16 @@ TEST_F(LoginTest, RememberedAccountsInTheAccountBox)
     w->globals.g_sUserId.clear();
     w->remember()->setChecked(true);
     w->login(QStringLiteral("Demo"), QStringLiteral("demo123"));
-    EXPECT_EQ(remembered(*w), (QStringList{QStringLiteral("minor"), QStringLiteral("pending"), QStringLiteral("Demo")}));
+    EXPECT_EQ(remembered(*w),
+              (QStringList{QStringLiteral("minor"), QStringLiteral("pending"), QStringLiteral("Demo")}));
     EXPECT_EQ(w->exits, 0);
 
     // The launcher again: the box lists them and shows the last account with its password.
     w.reset();
     w = std::make_unique<Window>(place, publisher);
     box = w->accountBox();
-    EXPECT_EQ(accountItems(box), (QStringList{QStringLiteral("minor"), QStringLiteral("pending"), QStringLiteral("Demo")}));
+    EXPECT_EQ(accountItems(box),
+              (QStringList{QStringLiteral("minor"), QStringLiteral("pending"), QStringLiteral("Demo")}));
     EXPECT_EQ(box->currentText(), QStringLiteral("Demo"));
     EXPECT_EQ(w->password()->text(), QStringLiteral("demo123"));
     EXPECT_TRUE(w->remember()->isChecked());
@@ -409,7 +424,9 @@ TEST_F(LoginTest, AnUnreadableAccountDocumentLeavesAnEmptyListAndTheWindowWorkin
         {"not JSON after deciphering", "00112233445566778899AABBCCDDEEFF"},
     };
     // A first run leaves the settings naming the default account.
-    { Window first(place, publisher); }
+    {
+        Window first(place, publisher);
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QDir().mkpath(place.gameDir + QStringLiteral("ZelQarix/ini"));

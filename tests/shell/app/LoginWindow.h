@@ -79,7 +79,10 @@ inline QByteArray httpRequest(const QString &url, const QByteArray *postBody = n
 struct RecordingMessages : zel::MessagePresenter {
     QStringList shown;
     bool answer = false;
-    void inform(const QString &caption, const QString &text, bool) override { shown << caption + u'|' + text; }
+    void inform(const QString &caption, const QString &text, bool) override
+    {
+        shown << caption + u'|' + text;
+    }
     bool ask(const QString &caption, const QString &text) override
     {
         shown << caption + u'|' + text;
@@ -91,26 +94,35 @@ struct RecordingMessages : zel::MessagePresenter {
 // box with its delete button.
 inline QString skinText(bool accountBox)
 {
-    QString account = accountBox ? QStringLiteral("  object CmbAccount: TuCombobox\n"
-                                                  "    Left = 700\n    Top = 400\n    Width = 200\n    Height = 28\n  end\n"
-                                                  "  object BtnForget: TuDwonDropButton\n"
-                                                  "    Left = 905\n    Top = 400\n    Width = 20\n    Height = 28\n  end\n")
-                                 : QStringLiteral("  object EditAccount: TuIDEdit\n"
-                                                  "    Left = 700\n    Top = 400\n    Width = 200\n    Height = 28\n"
-                                                  "    HelpText = #36134#21495\n  end\n");
+    QString account =
+        accountBox ? QStringLiteral("  object CmbAccount: TuCombobox\n"
+                                    "    Left = 700\n    Top = 400\n    Width = 200\n    Height = 28\n  end\n"
+                                    "  object BtnForget: TuDwonDropButton\n"
+                                    "    Left = 905\n    Top = 400\n    Width = 20\n    Height = 28\n  end\n")
+                   : QStringLiteral("  object EditAccount: TuIDEdit\n"
+                                    "    Left = 700\n    Top = 400\n    Width = 200\n    Height = 28\n"
+                                    "    HelpText = #36134#21495\n  end\n");
     return QStringLiteral("object MainForm: TMainForm\n  ClientWidth = 977\n  ClientHeight = 656\n"
-                          "  object TreeServers: TuTreeView\n    Left = 400\n    Top = 120\n    Width = 240\n    Height = 300\n  end\n"
-                          "  object BtnStart: TuStartBtton\n    Left = 700\n    Top = 560\n    Width = 180\n    Height = 60\n  end\n"
-                          "  object BtnRegister: TuRegisterButton\n    Left = 700\n    Top = 520\n    Width = 60\n    Height = 24\n  end\n"
-                          "  object LblStatus: TuInfLable\n    Left = 20\n    Top = 620\n    Width = 600\n    Height = 20\n  end\n"
-                          "  object ChkRemember: TuMemoryPwCheckBox\n    Left = 700\n    Top = 480\n    Width = 90\n    Height = 20\n"
-                          "    Caption = #35760#20303#23494#30721\n  end\n") +
-           account +
-           QStringLiteral("  object EditPassword: TuPWEdit\n    Left = 700\n    Top = 440\n    Width = 200\n    Height = 28\n  end\n"
-                          "  object BtnSms: TuPhoneBtn\n    Left = 910\n    Top = 440\n    Width = 60\n    Height = 28\n"
-                          "    Caption = #33719#21462\n  end\n"
-                          "  object CmbSpeed: TuXnCombobox\n    Left = 260\n    Top = 560\n    Width = 100\n    Height = 22\n  end\n"
-                          "end\n");
+                          "  object TreeServers: TuTreeView\n    Left = 400\n    Top = 120\n    Width = "
+                          "240\n    Height = 300\n  end\n"
+                          "  object BtnStart: TuStartBtton\n    Left = 700\n    Top = 560\n    Width = 180\n "
+                          "   Height = 60\n  end\n"
+                          "  object BtnRegister: TuRegisterButton\n    Left = 700\n    Top = 520\n    Width "
+                          "= 60\n    Height = 24\n  end\n"
+                          "  object LblStatus: TuInfLable\n    Left = 20\n    Top = 620\n    Width = 600\n   "
+                          " Height = 20\n  end\n"
+                          "  object ChkRemember: TuMemoryPwCheckBox\n    Left = 700\n    Top = 480\n    "
+                          "Width = 90\n    Height = 20\n"
+                          "    Caption = #35760#20303#23494#30721\n  end\n")
+           + account
+           + QStringLiteral(
+               "  object EditPassword: TuPWEdit\n    Left = 700\n    Top = 440\n    Width = 200\n    Height "
+               "= 28\n  end\n"
+               "  object BtnSms: TuPhoneBtn\n    Left = 910\n    Top = 440\n    Width = 60\n    Height = 28\n"
+               "    Caption = #33719#21462\n  end\n"
+               "  object CmbSpeed: TuXnCombobox\n    Left = 260\n    Top = 560\n    Width = 100\n    Height "
+               "= 22\n  end\n"
+               "end\n");
 }
 
 // Folders that outlive one window, so that a second window is the launcher started again.
@@ -178,8 +190,7 @@ struct Window {
     int exits = 0;
 
     Window(const Place &place, const PublisherProcess &publisher)
-        : globals(globalsFor(place)),
-          deployment(deploymentFor(publisher)),
+        : globals(globalsFor(place)), deployment(deploymentFor(publisher)),
           app(globals, deployment, messages, place.dataFile, zel::TuClientApp::Bounds{}),
           form(new zel::TMainForm(globals, &app, &splash, &splash))
     {
@@ -249,7 +260,8 @@ struct Window {
             if (c.unicode() < 0x80)
                 QTest::keyClick(edit, char(c.unicode()));
             else
-                QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
         }
     }
     void login(const QString &name, const QString &pw)
@@ -287,7 +299,8 @@ protected:
     QString smsCode(const QString &phone)
     {
         const json answer = json::parse(
-            httpRequest(publisher.url() + QStringLiteral("/__admin/sms?phone=") + phone).toStdString(), nullptr, false);
+            httpRequest(publisher.url() + QStringLiteral("/__admin/sms?phone=") + phone).toStdString(),
+            nullptr, false);
         const QString code = QString::fromStdString(answer.value("code", std::string()));
         secrets << code.toUtf8();
         return code;
