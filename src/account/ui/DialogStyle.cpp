@@ -4,7 +4,7 @@
 
 namespace zel {
 
-void ApplyDialogStyle(QWidget *dialog)
+void ApplyAccountDialogStyle(QWidget *dialog)
 {
     dialog->setStyleSheet(QStringLiteral(
         "QDialog { background: #141b2d; }"

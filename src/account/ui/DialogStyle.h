@@ -5,6 +5,6 @@ class QWidget;
 namespace zel {
 
 // Dark navy with gold lettering, to sit beside the launcher's skin.
-void ApplyDialogStyle(QWidget *dialog);
+void ApplyAccountDialogStyle(QWidget *dialog);
 
 } // namespace zel

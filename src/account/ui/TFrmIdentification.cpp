@@ -38,7 +38,7 @@ TFrmIdentification::TFrmIdentification(LoginFlow &flow, LoginHost &host, const Q
     outer->addWidget(GroupBox, 0, 0, 1, 2);
     outer->setColumnStretch(0, 1);
     outer->addWidget(sbOK, 1, 1);
-    ApplyDialogStyle(this);
+    ApplyAccountDialogStyle(this);
     resize(360, 170);
     connect(sbOK, &QPushButton::clicked, this, &TFrmIdentification::sbOKClick);
 }

@@ -54,7 +54,7 @@ TFrmPhoneRegAccount::TFrmPhoneRegAccount(LoginFlow &flow, LoginHost &host, QWidg
     outer->setColumnStretch(0, 1);
     outer->addWidget(sbOK, 1, 1);
     outer->addWidget(BtnCancel, 1, 2);
-    ApplyDialogStyle(this);
+    ApplyAccountDialogStyle(this);
 
     // FormCreate: the caption comes back from the hint when the countdown ends.
     Timer1.setInterval(1000);

@@ -21,7 +21,7 @@ TFrmSmallAccount::TFrmSmallAccount(LoginFlow &flow, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
     layout->addWidget(Button1);
-    ApplyDialogStyle(this);
+    ApplyAccountDialogStyle(this);
     resize(260, 240);
     ListBox1->installEventFilter(this);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TFrmSmallAccount::ListBox1Click);
