@@ -36,8 +36,9 @@ QByteArray AlbumPayload(QByteArrayView bitmap)
     if (width < 2 || rows < 1)
         throw ZelError(QStringLiteral("album picture: %1 x %2 pixels hold no length").arg(width).arg(height));
     const qint64 stride = (rowBytes + 3) & ~qint64(3);
-    // Widths and heights are below 2^31, so these products stay far inside 64 bits.
-    if (pixelOffset < kFileHeader + kInfoHeader || qint64(pixelOffset) + stride * rows > bitmap.size())
+    // Divided, not multiplied: a stride near 2^33 times a height near 2^31 overflows 64 bits.
+    if (pixelOffset < kFileHeader + kInfoHeader || pixelOffset > bitmap.size()
+        || rows > (bitmap.size() - qint64(pixelOffset)) / stride)
         throw ZelError(QStringLiteral("album picture: the pixels run past the end of the file"));
     const auto row = [&](qint64 index) {
         const qint64 stored = topDown ? index : rows - 1 - index;
