@@ -32,7 +32,9 @@ QString AnsiCodec::toUnicode(QByteArrayView bytes)
     QByteArray terminated(bytes.size() + 1, Qt::Uninitialized);
     std::copy(bytes.begin(), bytes.end(), terminated.begin());
     terminated.back() = '\x01';
-    QStringDecoder decoder(kCodePage936, QStringDecoder::Flag::Stateless);
+    // A stateless decoder carries nothing between calls, so each thread keeps one: opening the
+    // converter costs more than decoding a short text.
+    thread_local QStringDecoder decoder(kCodePage936, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(terminated);
     if (text.endsWith(QChar(1)))
         text.chop(1);
