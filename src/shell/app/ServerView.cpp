@@ -1,5 +1,6 @@
 #include "shell/app/ServerView.h"
 
+#include "catalogue/JsonValues.h"
 #include "core/Log.h"
 #include "shell/ui/controls/TuCombobox.h"
 #include "shell/ui/controls/TuTreeView.h"
@@ -30,11 +31,6 @@ QVariant serverData(TServerItem *item)
 TServerItem *serverFrom(const QVariant &data)
 {
     return reinterpret_cast<TServerItem *>(data.value<quintptr>());
-}
-
-int srvidNumber(const QString &srvid, bool *ok)
-{
-    return srvid.trimmed().toInt(ok, 10);
 }
 
 } // namespace
@@ -151,9 +147,7 @@ void ServerView::fillTree(TuTreeView *tree)
                 WriteLog(QStringLiteral("%1  选中首区服务器  %2").arg(now()).arg(m_globals.g_nServerId));
             }
         } else {
-            bool ok = false;
-            const int id = srvidNumber(server->Srvid, &ok);
-            if (m_globals.g_nServerId != 0 && ok && id == m_globals.g_nServerId) {
+            if (m_globals.g_nServerId != 0 && DecimalInt(server->Srvid) == m_globals.g_nServerId) {
                 top = group;
                 sel = node;
                 m_playerNode = node;
@@ -242,12 +236,7 @@ void ServerView::TreeMouseDown(TuTreeView *tree, const QPoint &pos)
         return;
     }
     if (QTreeWidgetItem *node = tree->itemAt(pos))
-        connectFromTree(tree, node);
-}
-
-void ServerView::connectFromTree(TuTreeView *, QTreeWidgetItem *node)
-{
-    m_host.ConnectServer(serverOf(node));
+        m_host.ConnectServer(serverOf(node));
 }
 
 void ServerView::ServerComboboxChange(QComboBox *combo)

@@ -65,7 +65,6 @@ private:
     template <typename T> QList<T *> controls() const;
     void fillTree(TuTreeView *tree);
     void fillCombo(TuServerCombobox *combo);
-    void connectFromTree(TuTreeView *tree, QTreeWidgetItem *node);
 
     Globals &m_globals;
     TServerInfo &m_root;
