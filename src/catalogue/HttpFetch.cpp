@@ -19,11 +19,16 @@ HttpFetched FetchBlocking(QNetworkAccessManager &manager, QNetworkRequest reques
         loop.exec();
     HttpFetched f;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    f.ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
     f.body = reply->isOpen() ? reply->readAll() : QByteArray();
+    // A connection closed before the announced length is not always reported as an error.
+    bool announced = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    const bool whole = !announced || f.body.size() == length;
+    f.ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && whole;
     f.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     f.error = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                       : QStringLiteral("HTTP %1").arg(status);
+              : !whole ? QStringLiteral("%1 of %2 bytes received").arg(f.body.size()).arg(length)
+                       : QStringLiteral("HTTP %1").arg(status);
     reply->deleteLater();
     return f;
 }

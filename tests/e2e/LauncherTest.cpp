@@ -221,7 +221,7 @@ TEST(Launcher, AStalledServerListAndUpdateCatalogueLeaveTheLauncherRunning)
     ASSERT_TRUE(installation.waitForLog(QStringLiteral("下载服务器列表信息失败"), 20000))
         << installation.logText().toStdString();
     const QString log = installation.logText();
-    EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 0")));
+    EXPECT_TRUE(log.contains(QStringLiteral("启动流程结束 0"))) << log.toStdString();
     // The server list failure is only logged: the status line never says the list came.
     const QStringList status = statusLines(log);
     EXPECT_TRUE(status.contains(QStringLiteral("开始请求服务器列表信息")));
