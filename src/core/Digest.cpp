@@ -36,6 +36,57 @@ QString Md5Stream::finishHex()
         QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toUpper());
 }
 
+Md5Behind::Md5Behind() : m_worker([this] { work(); }) {}
+
+Md5Behind::~Md5Behind()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_changed.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void Md5Behind::add(const QByteArray &block)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_queued < kQueueLimit; });
+    m_queue.push_back(block);
+    m_queued += block.size();
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+QString Md5Behind::finishHex()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+    return m_md5.finishHex();
+}
+
+void Md5Behind::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return !m_queue.empty() || m_closed; });
+        if (m_queue.empty())
+            return;
+        const QByteArray block = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        m_md5.update(block);
+        lock.lock();
+        m_queued -= block.size();
+        m_changed.notify_all();
+    }
+}
+
 QString MD5OfText(const QString &text)
 {
     Md5Stream md5;

@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 struct evp_md_ctx_st;
 
 namespace zel {
@@ -28,6 +33,31 @@ public:
 
 private:
     evp_md_ctx_st *m_ctx;
+};
+
+// An Md5Stream fed on a thread of its own, so a download hashes while it reads and writes rather
+// than after. Blocks are shared, not copied; once kQueueLimit bytes wait, add() waits too.
+class Md5Behind {
+public:
+    static constexpr qint64 kQueueLimit = 8 << 20;
+    Md5Behind();
+    ~Md5Behind();
+    Md5Behind(const Md5Behind &) = delete;
+    Md5Behind &operator=(const Md5Behind &) = delete;
+    void add(const QByteArray &block);
+    // Waits for every added block; 32 upper-case hexadecimal digits.
+    QString finishHex();
+
+private:
+    void work();
+
+    Md5Stream m_md5;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_queue;
+    qint64 m_queued = 0;
+    bool m_closed = false;
+    std::thread m_worker;
 };
 
 } // namespace zel

@@ -9,12 +9,15 @@
 #include <QNetworkReply>
 
 #include <memory>
+#include <optional>
 
 namespace zel {
 
 const QByteArray kUpdateAgent = "Mozilla/5.0 (Windows NT 5.1; rv:8.0) Gecko/20100101 Firefox/8.0";
 
 namespace {
+
+constexpr qint64 kWriteSlice = 64 << 10;
 
 QNetworkRequest requestFor(const QUrl &url, int stallMs)
 {
@@ -51,14 +54,13 @@ struct Outcome {
 };
 
 Outcome run(QNetworkAccessManager &manager, const QUrl &url, int stallMs,
-            const std::function<bool(QByteArrayView, qint64 announced)> &sink)
+            const std::function<bool(const QByteArray &, qint64 announced)> &sink)
 {
     Outcome o;
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(requestFor(url, stallMs)));
     // The network thread waits while this much is unread, so memory stays flat when the disk is slow.
     reply->setReadBufferSize(8 << 20);
     QEventLoop loop;
-    QByteArray block;
     const auto drain = [&] {
         if (o.stopped)
             return;
@@ -73,12 +75,12 @@ Outcome run(QNetworkAccessManager &manager, const QUrl &url, int stallMs,
             o.announced = known ? length : 0;
         }
         while (reply->bytesAvailable() > 0) {
-            block.resize(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
-            const qint64 n = reply->read(block.data(), block.size());
-            if (n <= 0)
+            // A fresh block each time: the hashing thread may still hold the previous one.
+            const QByteArray block = reply->read(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
+            if (block.isEmpty())
                 break;
-            o.received += n;
-            if (!sink(QByteArrayView(block.constData(), n), o.announced)) {
+            o.received += block.size();
+            if (!sink(block, o.announced)) {
                 o.stopped = true;
                 reply->abort();
                 return;
@@ -117,23 +119,29 @@ HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFile
                           const std::function<void(qint64, qint64)> &progress, bool hash)
 {
     HttpTransfer t;
-    Md5Stream md5;
+    std::optional<Md5Behind> md5;
+    if (hash)
+        md5.emplace();
     QString writeError;
-    const Outcome o = run(manager, url, stallMs, [&](QByteArrayView block, qint64 announced) {
-        if (out.write(block.data(), block.size()) != block.size()) {
-            writeError = out.errorString();
-            return false;
+    const Outcome o = run(manager, url, stallMs, [&](const QByteArray &block, qint64 announced) {
+        // The page cache takes small writes about twice as fast as megabyte ones.
+        for (qint64 at = 0; at < block.size(); at += kWriteSlice) {
+            const qint64 n = std::min<qint64>(kWriteSlice, block.size() - at);
+            if (out.write(block.constData() + at, n) != n) {
+                writeError = out.errorString();
+                return false;
+            }
         }
-        if (hash)
-            md5.update(block);
+        if (md5)
+            md5->add(block);
         t.received += block.size();
         if (progress)
             progress(announced, t.received);
         return true;
     });
     t.status = o.status;
-    if (hash)
-        t.md5 = md5.finishHex();
+    if (md5)
+        t.md5 = md5->finishHex();
     const bool flushed = writeError.isEmpty() && out.flush();
     t.complete = whole(o) && flushed;
     t.error = !writeError.isEmpty() ? writeError : !flushed ? out.errorString() : reasonOf(o);
@@ -143,7 +151,7 @@ HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFile
 Fetched FetchBytes(QNetworkAccessManager &manager, const QUrl &url, int stallMs, qint64 maxBytes)
 {
     Fetched f;
-    const Outcome o = run(manager, url, stallMs, [&](QByteArrayView block, qint64) {
+    const Outcome o = run(manager, url, stallMs, [&](const QByteArray &block, qint64) {
         if (f.body.size() + block.size() > maxBytes)
             return false;
         f.body.append(block);

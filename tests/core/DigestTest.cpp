@@ -64,3 +64,21 @@ TEST(Digest, HmacSha1MatchesTheOpenSslTool)
         EXPECT_EQ(HmacSha1Hex(c.key, c.message), expected) << c.message.toStdString();
     }
 }
+
+TEST(Digest, Md5BehindHashesEveryBlockInOrder)
+{
+    // 40 blocks of 512 KiB: more than the queue holds, so add() has to wait for the worker.
+    // The caller refills its block after each add, as a download does; the queued copy must
+    // not change. The value was computed with Python's hashlib.
+    QByteArray block(1 << 19, Qt::Uninitialized);
+    Md5Behind md5;
+    Md5Behind abandoned;
+    for (int i = 0; i < 40; ++i) {
+        for (qsizetype j = 0; j < block.size(); ++j)
+            block[j] = char((i * 7 + j) % 251);
+        md5.add(block);
+        if (i < 20)
+            abandoned.add(block);
+    }
+    EXPECT_EQ(md5.finishHex(), QStringLiteral("E1FB481373C96A7F81E6D65BD7B8B42D"));
+}
