@@ -3,13 +3,12 @@
 // the rest is the whole ini file (odd) or the deciphered document's ANSI bytes, enciphered here
 // and stored as the value (even, so the parser sees the fuzzer's bytes); bit 1 picks whether the
 // save keeps the password. Nothing but ZelError may escape, and what reads back must agree with
-// what was just read or written.
+// what was just read or written. The ini file lives in memory and every save is read back from
+// its bytes, as from the disk.
 #include "account/RememberedAccountsStore.h"
 #include "core/DesText.h"
+#include "core/ProfileFile.h"
 #include "core/ZelError.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,14 +17,7 @@
 
 namespace {
 
-// tmpfs when there is one: each input costs a handful of file writes and reads.
-const QString &iniPath()
-{
-    static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/fuzz_accounts-XXXXXX")
-                                                                      : QString());
-    static const QString path = dir.path() + QStringLiteral("/launcher.ini");
-    return path;
-}
+const QString kIniName = QStringLiteral("launcher.ini");
 
 bool sameRecords(const QList<zel::AccountRecord> &a, const QList<zel::AccountRecord> &b)
 {
@@ -74,12 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray content = iniFile(data, size);
     if (content.isNull())
         return 0;
-    {
-        QFile file(iniPath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-            std::abort();
-    }
-    const zel::RememberedAccountsStore store{[] { return iniPath(); }};
+    zel::ProfileFile stored = zel::ProfileFile::FromBytes(kIniName, content);
+    const zel::RememberedAccountsStore store{zel::RememberedAccountsStore::ProfileAccess{
+        [&] { return stored; },
+        [&](const zel::ProfileFile &ini) {
+            stored = zel::ProfileFile::FromBytes(kIniName, ini.bytes());
+            return true;
+        }}};
 
     // A document the repairing read accepted is the stored one from then on: a plain read
     // must find the same records.

@@ -2,7 +2,6 @@
 
 #include "core/DesText.h"
 #include "core/Log.h"
-#include "core/ProfileFile.h"
 #include "core/ZelError.h"
 
 #include <nlohmann/json.hpp>
@@ -95,32 +94,41 @@ QString repairedText(const QString &text)
 
 } // namespace
 
-RememberedAccountsStore::RememberedAccountsStore(std::function<QString()> iniPath) : m_iniPath(std::move(iniPath)) {}
+RememberedAccountsStore::RememberedAccountsStore(std::function<QString()> iniPath)
+    : m_access{[iniPath] { return ProfileFile(iniPath()); }, [](const ProfileFile &ini) { return ini.save(); }}
+{}
+
+RememberedAccountsStore::RememberedAccountsStore(ProfileAccess access) : m_access(std::move(access)) {}
 
 bool RememberedAccountsStore::hasSection() const
 {
-    return ProfileFile(m_iniPath()).hasSection(kSection);
+    return m_access.load().hasSection(kSection);
 }
 
 QString RememberedAccountsStore::readValue(const QString &defaultValue) const
 {
-    return ProfileFile(m_iniPath()).readString(kSection, kName, defaultValue).left(kProfileValueLimit);
+    return valueOf(m_access.load(), defaultValue);
 }
 
-bool RememberedAccountsStore::writeValue(const QString &documentText) const
+QString RememberedAccountsStore::valueOf(const ProfileFile &ini, const QString &defaultValue)
 {
-    ProfileFile ini(m_iniPath());
+    return ini.readString(kSection, kName, defaultValue).left(kProfileValueLimit);
+}
+
+bool RememberedAccountsStore::writeValue(ProfileFile &ini, const QString &documentText) const
+{
     ini.writeString(kSection, kName, EncryptStrToHex(documentText, kKey));
-    return ini.save();
+    return m_access.save(ini);
 }
 
 QList<AccountRecord> RememberedAccountsStore::readRepaired() const
 {
-    const QString text = DecryptStrFromHex(readValue(QStringLiteral("1")), kKey);
+    ProfileFile ini = m_access.load();
+    const QString text = DecryptStrFromHex(valueOf(ini, QStringLiteral("1")), kKey);
     try {
         return recordsOf(parseDocument(text));
     } catch (const ZelError &) {
-        writeValue(repairedText(text));
+        writeValue(ini, repairedText(text));
     }
     return recordsOf(parseDocument(DecryptStrFromHex(readValue(QStringLiteral("1")), kKey)));
 }
@@ -137,18 +145,20 @@ void RememberedAccountsStore::SavLoginInfm(const QString &acount, const QString 
                                            const TLinkServerNode &node) const
 {
     try {
-        if (!hasSection()) {
-            writeValue(documentText(json{{"Username", json::array({newRecord(acount, Pw, check, node)})}}));
+        // One read of the file serves the whole save.
+        ProfileFile ini = m_access.load();
+        if (!ini.hasSection(kSection)) {
+            writeValue(ini, documentText(json{{"Username", json::array({newRecord(acount, Pw, check, node)})}}));
             return;
         }
-        json doc = parseDocument(DecryptStrFromHex(readValue(QString()), kKey));
+        json doc = parseDocument(DecryptStrFromHex(valueOf(ini, QString()), kKey));
         json &records = doc["Username"];
         bool matched = false;
         for (json &r : records) {
             if (!r.is_object() || textMember(r, "acount") != acount)
                 continue;
             fillRecord(r, Pw, check, node);
-            writeValue(documentText(doc));
+            writeValue(ini, documentText(doc));
             matched = true;
         }
         if (matched)
@@ -156,7 +166,7 @@ void RememberedAccountsStore::SavLoginInfm(const QString &acount, const QString 
         if (records.size() >= std::size_t(kMaxRecords))
             records.erase(records.begin());
         records.push_back(newRecord(acount, Pw, check, node));
-        writeValue(documentText(doc));
+        writeValue(ini, documentText(doc));
     } catch (const ZelError &) {
         WriteLog(QStringLiteral("comboox存储账号密码错误"));
     }
@@ -164,7 +174,8 @@ void RememberedAccountsStore::SavLoginInfm(const QString &acount, const QString 
 
 std::optional<QList<AccountRecord>> RememberedAccountsStore::removeAccount(const QString &acount) const
 {
-    const QString value = readValue(QString());
+    ProfileFile ini = m_access.load();
+    const QString value = valueOf(ini, QString());
     if (value.isEmpty())
         return std::nullopt;
     try {
@@ -173,7 +184,7 @@ std::optional<QList<AccountRecord>> RememberedAccountsStore::removeAccount(const
         for (auto it = records.begin(); it != records.end(); ++it) {
             if (it->is_object() && textMember(*it, "acount") == acount) {
                 records.erase(it);
-                writeValue(documentText(doc));
+                writeValue(ini, documentText(doc));
                 return recordsOf(doc);
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Globals.h"
+#include "core/ProfileFile.h"
 
 #include <QList>
 #include <QString>
@@ -19,14 +20,22 @@ struct AccountRecord {
 };
 
 // The remembered accounts: a JSON document ("Username": records, oldest first) kept enciphered
-// under "UerID"/"pams" in the game's launcher.ini. The file's path is asked for at every access
+// under "UerID"/"pams" in the game's launcher.ini. The file is read again at every access
 // because the game directory may change during a run.
 class RememberedAccountsStore {
 public:
     static constexpr int kMaxRecords = 5;
     static const QString kKey;
 
+    // Where the ini file comes from and goes back to.
+    struct ProfileAccess {
+        std::function<ProfileFile()> load;
+        std::function<bool(const ProfileFile &)> save;
+    };
+
+    // The file at iniPath(), asked for at every access.
     explicit RememberedAccountsStore(std::function<QString()> iniPath);
+    explicit RememberedAccountsStore(ProfileAccess access);
 
     bool hasSection() const;
 
@@ -49,9 +58,10 @@ public:
 
 private:
     QString readValue(const QString &defaultValue) const;
-    bool writeValue(const QString &documentText) const;
+    static QString valueOf(const ProfileFile &ini, const QString &defaultValue);
+    bool writeValue(ProfileFile &ini, const QString &documentText) const;
 
-    std::function<QString()> m_iniPath;
+    ProfileAccess m_access;
 };
 
 } // namespace zel
