@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace zel {
 
 namespace {
@@ -19,13 +21,18 @@ void requireCodePage()
 
 QByteArray AnsiCodec::fromUnicode(QStringView text)
 {
+    // The page keeps ASCII as it is, and most texts are nothing else.
+    if (!text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     requireCodePage();
-    QStringEncoder encoder(kCodePage936);
+    thread_local QStringEncoder encoder(kCodePage936, QStringEncoder::Flag::Stateless);
     return encoder.encode(text);
 }
 
 QString AnsiCodec::toUnicode(QByteArrayView bytes)
 {
+    if (!bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     requireCodePage();
     // The converter keeps a lead byte at the very end waiting for its partner and drops it; a
     // sentinel byte makes it come out as a replacement character instead.

@@ -21,6 +21,9 @@ const AnsiCase kCases[] = {
     {u"默认账号", "c4acc8cfd5cbbac5"},
     {u"€", "80"},
     {u"游戏登陆器", "d3cecfb7b5c7c2bdc6f7"},
+    {u"\x01\x1f\x7f~", "011f7f7e"},
+    {u"v1.0客户端", "76312e30bfcdbba7b6cb"},
+    {u"客a", "bfcd61"},
 };
 
 } // namespace
