@@ -3,14 +3,40 @@
 // Every reader fails cleanly.
 #include "core/CryptoPack.h"
 #include "core/ZelError.h"
-#include "core/Zlib.h"
 #include "shell/DataFile.h"
 #include "shell/DataFileWriter.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
+
+// A zlib stream of stored blocks: what the reader sees after inflating is exactly the fuzzer's
+// bytes, without paying for a compressor's set-up on every input.
+QByteArray storedZlib(const QByteArray &plain)
+{
+    QByteArray out("\x78\x01", 2);
+    qsizetype at = 0;
+    do {
+        const qsizetype n = std::min<qsizetype>(plain.size() - at, 0xFFFF);
+        const bool last = at + n == plain.size();
+        out += char(last ? 1 : 0);
+        out += char(n & 0xFF);
+        out += char(n >> 8);
+        out += char(~n & 0xFF);
+        out += char((~n >> 8) & 0xFF);
+        out += plain.mid(at, n);
+        at += n;
+    } while (at < plain.size());
+    const uLong sum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(plain.constData()),
+                              uInt(plain.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((sum >> shift) & 0xFF);
+    return out;
+}
 
 void readEverything(const QByteArray &file)
 {
@@ -47,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         static zel::CryptoPack skinPack(zel::DataFile::kSkinPassPhrase);
         static zel::CryptoPack innerPack(zel::DataFile::kInnerPassPhrase);
         static zel::CryptoPack outerPack(zel::DataFile::kOuterPassPhrase);
-        const QByteArray skin = skinPack.encipher(zel::ZlibCompress("TPF0" + input.left(cut)));
+        const QByteArray skin = skinPack.encipher(storedZlib("TPF0" + input.left(cut)));
         const QByteArray section = input.mid(cut);
         zel::TExeInfo record;
         record.nSkinSize = qint32(skin.size());

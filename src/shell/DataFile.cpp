@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <map>
 
@@ -36,6 +37,21 @@ QByteArray decipherRecord(const QByteArray &block, Variant variant)
 {
     return codec(DataFile::kInnerPassPhrase, variant)
         .decipher(codec(DataFile::kOuterPassPhrase, variant).decipher(block));
+}
+
+// The skin size alone, without decoding the record's texts.
+qint32 skinSizeOf(QByteArrayView record)
+{
+    static const qsizetype offset = [] {
+        for (const TExeInfoField &field : TExeInfoFields()) {
+            if (field.integer == &TExeInfo::nSkinSize)
+                return field.offset;
+        }
+        return qsizetype(0);
+    }();
+    if (record.size() < offset + qsizetype(sizeof(qint32)))
+        return 0;
+    return qFromLittleEndian<qint32>(record.data() + offset);
 }
 
 // Cheap look at the first plain bytes: a zlib header (deflate, window ≤ 32 KB, no preset
@@ -110,11 +126,18 @@ std::unique_ptr<QIODevice> DataFile::requireDevice() const
     return device;
 }
 
-Variant DataFile::detectVariant(QIODevice &device, qint64 size, const QByteArray &block)
+Variant DataFile::detectVariant(QIODevice &device, qint64 size, const QByteArray &block, QByteArray *record)
 {
     QList<std::pair<Variant, qint64>> plausible; // with the skin size that variant's record gives
+    QByteArray records[2];
+    const auto chosen = [&](Variant variant) {
+        *record = records[variant == Variant::Ansi ? 0 : 1];
+        return variant;
+    };
     for (Variant variant : {Variant::Ansi, Variant::Utf16}) {
-        const qint64 skinSize = TExeInfo::FromRecord(decipherRecord(block, variant)).nSkinSize;
+        QByteArray &deciphered = records[variant == Variant::Ansi ? 0 : 1];
+        deciphered = decipherRecord(block, variant);
+        const qint64 skinSize = skinSizeOf(deciphered);
         if (skinSize <= CryptoPack::kBlock || skinSize > size)
             continue;
         if (!device.seek(0))
@@ -134,12 +157,12 @@ Variant DataFile::detectVariant(QIODevice &device, qint64 size, const QByteArray
             device.seek(0);
             try {
                 decipherAndInflate(device.read(skinSize), variant, [](QByteArrayView) {});
-                return variant;
+                return chosen(variant);
             } catch (const ZelError &) {
             }
         }
     }
-    return plausible.isEmpty() ? Variant::Ansi : plausible.first().first;
+    return chosen(plausible.isEmpty() ? Variant::Ansi : plausible.first().first);
 }
 
 bool DataFile::ReadRecord(TExeInfo &info, QString *error)
@@ -164,13 +187,21 @@ bool DataFile::ReadRecord(TExeInfo &info, QString *error)
     const QByteArray block = device->read(kBlockSize);
     if (block.size() != kBlockSize)
         return failed(QStringLiteral("cannot read the data file %1: %2").arg(m_path, device->errorString()));
+    if (m_variant && block == m_recordBlock) {
+        info = m_record;
+        return true;
+    }
     try {
-        if (!m_variant)
-            m_variant = detectVariant(*device, size, block);
-        const QByteArray record = decipherRecord(block, *m_variant);
+        QByteArray record;
+        if (m_variant)
+            record = decipherRecord(block, *m_variant);
+        else
+            m_variant = detectVariant(*device, size, block, &record);
         if (record.size() != TExeInfo::kSize)
             return failed(QStringLiteral("the configuration block of %1 is damaged").arg(m_path));
-        info = TExeInfo::FromRecord(record);
+        m_record = TExeInfo::FromRecord(record);
+        m_recordBlock = block;
+        info = m_record;
     } catch (const ZelError &e) {
         return failed(e.message());
     }

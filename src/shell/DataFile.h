@@ -59,7 +59,9 @@ public:
 
 private:
     TExeInfo requireRecord();
-    CryptoPack::KeyVariant detectVariant(QIODevice &device, qint64 size, const QByteArray &block);
+    // The variant whose record is plausible, with that record deciphered.
+    CryptoPack::KeyVariant detectVariant(QIODevice &device, qint64 size, const QByteArray &block,
+                                         QByteArray *record);
     // The file, or a buffer over the bytes, open for reading; nullptr with the reason on failure.
     std::unique_ptr<QIODevice> openDevice(QString *error) const;
     std::unique_ptr<QIODevice> requireDevice() const;
@@ -67,6 +69,10 @@ private:
     QString m_path;
     std::optional<QByteArray> m_bytes;
     std::optional<CryptoPack::KeyVariant> m_variant;
+    // The last configuration block read and its record: the skin and the embedded files each
+    // need the record again, and deciphering it costs more than reading the block.
+    QByteArray m_recordBlock;
+    TExeInfo m_record;
 };
 
 } // namespace zel

@@ -357,3 +357,30 @@ TEST(DataFile, LyingSkinSizeIsAnErrorNotAnAllocation)
         }
     }
 }
+
+TEST(DataFile, ARewrittenFileIsReadAnew)
+{
+    // The reader keeps the last record it deciphered; a file replaced on disk (a data-file
+    // update) must still give its own record, not the kept one.
+    DataFileContent first = sampleContent(Variant::Ansi);
+    TempDataFile file(first);
+    DataFile dataFile(file.path);
+    TExeInfo info;
+    ASSERT_TRUE(dataFile.ReadRecord(info));
+    EXPECT_EQ(info.appid, 1001);
+    EXPECT_EQ(dataFile.ReadSkin(dataFile.OpenSkin()).className, QStringLiteral("TMainForm"));
+
+    DataFileContent second = first;
+    second.record.appid = 2002;
+    second.record.sTitle = QStringLiteral("新标题");
+    second.extra = QByteArray(3, 'e');
+    {
+        QFile out(file.path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(BuildDataFile(second));
+    }
+    ASSERT_TRUE(dataFile.ReadRecord(info));
+    EXPECT_EQ(info.appid, 2002);
+    EXPECT_EQ(info.sTitle, QStringLiteral("新标题"));
+    EXPECT_EQ(dataFile.EmbeddedSectionStart(), qint64(info.nSkinSize) + 3);
+}
