@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace zel {
 
@@ -79,6 +81,16 @@ QByteArray CryptoPack::DeriveKey(const QString &passPhrase, KeyVariant variant)
 CryptoPack::CryptoPack(const QString &passPhrase, KeyVariant variant)
     : CryptoPack(KeyTag{}, DeriveKey(passPhrase, variant))
 {}
+
+CryptoPack &CryptoPack::Shared(const QString &passPhrase, KeyVariant variant)
+{
+    // Never dropped: callers hold on to what they got while asking for another.
+    thread_local std::map<std::pair<QString, KeyVariant>, std::unique_ptr<CryptoPack>> codecs;
+    std::unique_ptr<CryptoPack> &slot = codecs[{passPhrase, variant}];
+    if (!slot)
+        slot = std::make_unique<CryptoPack>(passPhrase, variant);
+    return *slot;
+}
 
 CryptoPack::CryptoPack(KeyTag, const QByteArray &key)
     : m_encrypt(LegacyCipher::Algorithm::Blowfish, key, LegacyCipher::Direction::Encrypt),

@@ -22,6 +22,9 @@ public:
     explicit CryptoPack(const QString &passPhrase, KeyVariant variant = KeyVariant::Ansi);
 
     static QByteArray DeriveKey(const QString &passPhrase, KeyVariant variant);
+    // A codec for the pass phrase kept by the calling thread for its whole life: a key schedule
+    // costs more than most texts, and the launcher's pass phrases are few and fixed.
+    static CryptoPack &Shared(const QString &passPhrase, KeyVariant variant = KeyVariant::Ansi);
 
     // A fresh random IV for every call.
     QByteArray encipher(QByteArrayView plain);

@@ -29,7 +29,7 @@ ChallengePassPhrases ChallengePassPhrases::From(const Deployment &deployment)
 
 QByteArray EncodeGateChallenge(const QString &challenge, const QString &passPhraseA)
 {
-    return '#' + SixBitEncodeText(CryptoPack(passPhraseA).encipherString(challenge)) + '!';
+    return '#' + SixBitEncodeText(CryptoPack::Shared(passPhraseA).encipherString(challenge)) + '!';
 }
 
 QByteArray AnswerGateChallenge(QByteArrayView challengeFrame, const ChallengePassPhrases &passPhrases)
@@ -37,14 +37,14 @@ QByteArray AnswerGateChallenge(QByteArrayView challengeFrame, const ChallengePas
     if (challengeFrame.size() < 2)
         throw ZelError(QStringLiteral("the gate challenge is empty"));
     const QString cipher = SixBitDecodeText(challengeFrame.sliced(1, challengeFrame.size() - 2));
-    const QString challenge = CryptoPack(passPhrases.a).decipherString(cipher);
-    return SixBitEncodeText(CryptoPack(passPhrases.b).encipherString(expectedDigest(challenge)));
+    const QString challenge = CryptoPack::Shared(passPhrases.a).decipherString(cipher);
+    return SixBitEncodeText(CryptoPack::Shared(passPhrases.b).encipherString(expectedDigest(challenge)));
 }
 
 bool VerifyGateAnswer(QByteArrayView answer, const QString &challenge, const QString &passPhraseB)
 {
     try {
-        return CryptoPack(passPhraseB).decipherString(SixBitDecodeText(answer)) == expectedDigest(challenge);
+        return CryptoPack::Shared(passPhraseB).decipherString(SixBitDecodeText(answer)) == expectedDigest(challenge);
     } catch (const ZelError &) {
         return false;
     }

@@ -173,7 +173,7 @@ void ApplyServerKey(TMessageCoder &coder, const QString &key, const Deployment &
         return;
     QString passWord;
     try {
-        passWord = CryptoPack(deployment.gateKeyPassPhrase).decipherString(key);
+        passWord = CryptoPack::Shared(deployment.gateKeyPassPhrase).decipherString(key);
     } catch (const ZelError &) {
         return;
     }

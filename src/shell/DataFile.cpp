@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-#include <map>
-
 namespace zel {
 
 const QString DataFile::kInnerPassPhrase = QStringLiteral("3B9E2A6C-F104-4D7B-9E35-C8A06B1D27F4");
@@ -22,21 +20,10 @@ namespace {
 
 using Variant = CryptoPack::KeyVariant;
 
-// A key schedule costs more than deciphering a whole record, and one read looks at the file
-// under both variants: each thread keeps one codec per pass phrase and variant.
-CryptoPack &codec(const QString &passPhrase, Variant variant)
-{
-    thread_local std::map<std::pair<QString, Variant>, std::unique_ptr<CryptoPack>> codecs;
-    std::unique_ptr<CryptoPack> &slot = codecs[{passPhrase, variant}];
-    if (!slot)
-        slot = std::make_unique<CryptoPack>(passPhrase, variant);
-    return *slot;
-}
-
 QByteArray decipherRecord(const QByteArray &block, Variant variant)
 {
-    return codec(DataFile::kInnerPassPhrase, variant)
-        .decipher(codec(DataFile::kOuterPassPhrase, variant).decipher(block));
+    return CryptoPack::Shared(DataFile::kInnerPassPhrase, variant)
+        .decipher(CryptoPack::Shared(DataFile::kOuterPassPhrase, variant).decipher(block));
 }
 
 // The skin size alone, without decoding the record's texts.
@@ -69,7 +56,7 @@ bool startsLikeZlib(QByteArrayView plain)
 // Streams a skin through deciphering and inflating; the sink sees the inflated bytes.
 void decipherAndInflate(QByteArrayView skin, Variant variant, const ZlibInflater::Sink &sink)
 {
-    CryptoPackDecipherStream decipher(codec(DataFile::kSkinPassPhrase, variant), skin.size());
+    CryptoPackDecipherStream decipher(CryptoPack::Shared(DataFile::kSkinPassPhrase, variant), skin.size());
     ZlibInflater inflater(sink, DataFile::kMaxSkinSize);
     constexpr qsizetype kChunk = 256 * 1024;
     for (qsizetype at = 0; at < skin.size(); at += kChunk)
@@ -143,7 +130,7 @@ Variant DataFile::detectVariant(QIODevice &device, qint64 size, const QByteArray
         if (!device.seek(0))
             continue;
         const QByteArray head = device.read(std::min<qint64>(skinSize, 64));
-        CryptoPackDecipherStream decipher(codec(kSkinPassPhrase, variant), skinSize);
+        CryptoPackDecipherStream decipher(CryptoPack::Shared(kSkinPassPhrase, variant), skinSize);
         QByteArray plain = decipher.update(head);
         if (head.size() == skinSize)
             plain += decipher.finish();
