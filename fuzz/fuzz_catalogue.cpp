@@ -1,5 +1,6 @@
-// Arbitrary text as each of the publisher's three documents: every loader either loads or
-// raises its error, whatever the JSON holds.
+// Arbitrary text as one of the publisher's three documents, picked by the first byte (0 mod
+// info, 1 server list, anything else the update catalogue): every loader either loads or raises
+// its error, whatever the JSON holds.
 #include "catalogue/TServerInfo.h"
 #include "core/ZelError.h"
 #include "update/UpdateCatalogue.h"
@@ -12,17 +13,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (size == 0)
+        return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     zel::TServerInfo root;
-    try {
-        root.LoadModInfoFromJSONString(text);
-    } catch (const zel::ZelError &) {
+    if (data[0] > 1) {
+        // The catalogue reports a bad document itself and never raises.
+        zel::UpdateCatalogue catalogue(root, dir.filePath(QStringLiteral("DirMd5.txt")));
+        catalogue.Apply(text, false);
+        return 0;
     }
     try {
-        root.LoadServerListFromJSONString(text, [] { return QStringLiteral("127.0.0.1"); });
+        if (data[0] == 0)
+            root.LoadModInfoFromJSONString(text);
+        else
+            root.LoadServerListFromJSONString(text, [] { return QStringLiteral("127.0.0.1"); });
     } catch (const zel::ZelError &) {
     }
-    zel::UpdateCatalogue catalogue(root, dir.filePath(QStringLiteral("DirMd5.txt")));
-    catalogue.Apply(text, false);
     return 0;
 }

@@ -302,29 +302,30 @@ seed("fuzz_gate_read", "challenge-then-reply",
      b"\x05" + b"#" + six_bit(b"challenge text") + b"!" + b"#" + header(1, 508) + b"payload!")
 seed("fuzz_gate_read", "no-frame-end", b"\x00" + b"#" + b"A" * 300)
 
-# ---- catalogue documents ----------------------------------------------------------------------
+# ---- catalogue documents (first byte: 0 mod info, 1 server list, 2 update catalogue) ------------
 
+MOD, SRVLIST, UPDATE = b"\x00", b"\x01", b"\x02"
 CONTENT = os.path.join(ROOT, "demo", "publisher", "content")
-for name in ("mod.json", "srvlist.json", "update.json"):
+for name, kind in (("mod.json", MOD), ("srvlist.json", SRVLIST), ("update.json", UPDATE)):
     with open(os.path.join(CONTENT, name), encoding="utf-8") as f:
         text = f.read().replace("${base}", "http://127.0.0.1:8080")
     text = text.replace('"${gate:s1}"', '"7000"').replace('"${gate:s2}"', '"7001"').replace('"${gate:test}"', '"7002"')
-    seed("fuzz_catalogue", "demo-" + name, text)
+    seed("fuzz_catalogue", "demo-" + name, kind + text.encode("utf-8"))
 
-doc = lambda value: json.dumps(value, ensure_ascii=False)
-seed("fuzz_catalogue", "mod-number-forms.json", doc({
+doc = lambda value: json.dumps(value, ensure_ascii=False).encode("utf-8")
+seed("fuzz_catalogue", "mod-number-forms.json", MOD + doc({
     "resURL": "http://r/", "urlsuffix": "$1F", "currVersion": "0x10", "reviewVersion": 2.5, "refer": True,
     "modData": [{"id": 7, "name": "甲", "srvlist": "http://s/list.json", "gameid": "$20"},
                 {"id": "x", "name": None}, []]}))
-seed("fuzz_catalogue", "mod-huge-urlsuffix.json", '{"urlsuffix":1e300,"modData":[]}')
-seed("fuzz_catalogue", "srvlist-shapes.json", doc({
+seed("fuzz_catalogue", "mod-huge-urlsuffix.json", MOD + b'{"urlsuffix":1e300,"modData":[]}')
+seed("fuzz_catalogue", "srvlist-shapes.json", SRVLIST + doc({
     "srvRoot": "zel", "whitelist": ["10.0.0.1", "not an ip", 5],
     "serverGroup": [{"tag": "2", "hide": 1, "name": "隐藏"}, {"tag": -1, "name": ""}],
     "serverData": [{"tag": 2, "srvip": "", "srvid": "abc", "srvname": "无地址", "port": 7000, "state": "9"},
                    {"tag": "0x2", "srvip": "::1", "srvid": 1, "port": "70000", "beta": 1}]}))
 seed("fuzz_catalogue", "srvlist-huge-tag.json",
-     '{"serverGroup":[{"tag":1e300,"name":"g"}],"serverData":[{"tag":1e300,"srvid":"1","port":"1"}]}')
-seed("fuzz_catalogue", "update-shapes.json", doc({
+     SRVLIST + b'{"serverGroup":[{"tag":1e300,"name":"g"}],"serverData":[{"tag":1e300,"srvid":"1","port":"1"}]}')
+seed("fuzz_catalogue", "update-shapes.json", UPDATE + doc({
     "FirstVer": "2.0.0", "FPathUrl": "http://c/patch.zip", "LoginURL": "http://c/ZelLogin.zip",
     "LoginVerFile": "ver.txt", "LoginVerMD5": "044df733124c4c97a10991b090c52b2d", "LoginVerZip": 1,
     "DatURL": "http://c/ZelLogin.dat", "DatVerMD5": "", "DatVerZip": "1",
@@ -332,8 +333,9 @@ seed("fuzz_catalogue", "update-shapes.json", doc({
         {"Md5": "", "Url": "http://c/a", "Path": "$res", "FileName": "a.bin", "Zip": 1, "DownType": 1},
         {"Md5": "00", "Url": "http://c/b", "Path": "..\\..\\etc", "FileName": "passwd", "Zip": 0, "DownType": 2},
         {"Md5": "x", "Url": "", "Path": ".\\data", "FileName": "", "Zip": "z", "DownType": "3"}]}))
-seed("fuzz_catalogue", "not-an-object.json", "[1, 2, 3]")
-seed("fuzz_catalogue", "broken.json", '{"modData": [')
+for kind, label in ((MOD, "mod"), (SRVLIST, "srvlist"), (UPDATE, "update")):
+    seed("fuzz_catalogue", label + "-not-an-object.json", kind + b"[1, 2, 3]")
+    seed("fuzz_catalogue", label + "-broken.json", kind + b'{"modData": [')
 
 
 # ---- remembered-account documents (first byte bit 0: odd = whole ini file, even = the document's

@@ -60,7 +60,9 @@ Deployment Deployment::FromJson(const QByteArray &json, const Deployment &base)
 
 Deployment Deployment::Defaults()
 {
-    return FromJson(QByteArray(kDeploymentDefaultsJson), Deployment{});
+    // Read once: every server tree built without a deployment of its own asks for these.
+    static const Deployment defaults = FromJson(QByteArray(kDeploymentDefaultsJson), Deployment{});
+    return defaults;
 }
 
 Deployment Deployment::Load()
