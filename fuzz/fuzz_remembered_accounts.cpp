@@ -1,7 +1,8 @@
 // Hostile remembered-account documents through every operation that reads one back from the
 // game's ini file: the repairing read, the plain read, a save and a removal. First byte bit 0:
 // the rest is the whole ini file (odd) or the deciphered document's ANSI bytes, enciphered here
-// and stored as the value (even, so the parser sees the fuzzer's bytes); bit 1 picks whether the
+// and stored as the value (even, so the parser sees the fuzzer's bytes); bit 2 picks the reads
+// (clear) or a repairing read followed by a save and a removal (set); bit 1 picks whether the
 // save keeps the password. Nothing but ZelError may escape, and what reads back must agree with
 // what was just read or written. The ini file lives in memory and every save is read back from
 // its bytes, as from the disk.
@@ -74,13 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return true;
         }}};
 
-    // A document the repairing read accepted is the stored one from then on: a plain read
-    // must find the same records.
+    if (!(data[0] & 4)) {
+        // A document the repairing read accepted is the stored one from then on: a plain read
+        // must find the same records.
+        try {
+            const QList<zel::AccountRecord> repaired = store.readRepaired();
+            const std::optional<QList<zel::AccountRecord>> plain = store.readPlain();
+            if (!plain || !sameRecords(*plain, repaired))
+                std::abort();
+        } catch (const zel::ZelError &) {
+        }
+        return 0;
+    }
+
     try {
-        const QList<zel::AccountRecord> repaired = store.readRepaired();
-        const std::optional<QList<zel::AccountRecord>> plain = store.readPlain();
-        if (!plain || !sameRecords(*plain, repaired))
-            std::abort();
+        store.readRepaired();
     } catch (const zel::ZelError &) {
     }
 

@@ -339,7 +339,8 @@ for kind, label in ((MOD, "mod"), (SRVLIST, "srvlist"), (UPDATE, "update")):
 
 
 # ---- remembered-account documents (first byte bit 0: odd = whole ini file, even = the document's
-# ANSI bytes, which the target enciphers; bit 1 = the save keeps the password) ------------------
+# ANSI bytes, which the target enciphers; bit 2 = save and remove after the read; bit 1 = the save
+# keeps the password) ------------------------------------------------------------------------------
 
 def des_hex(text):
     # Single DES, ECB, each padding byte holding the pad length, under the key text's first 8 bytes.
@@ -380,6 +381,8 @@ seed("fuzz_remembered_accounts", "ini-not-hex", b"\x01" + ini("pams=ZZ12"))
 seed("fuzz_remembered_accounts", "ini-empty-value", b"\x01" + ini("pams="))
 seed("fuzz_remembered_accounts", "ini-no-key", b"\x01" + ini("other=1"))
 seed("fuzz_remembered_accounts", "ini-no-section", b"\x03" + b"[Setup]\r\nServerId=101\r\n")
+for name, data in list(SEEDS["fuzz_remembered_accounts"].items()):
+    seed("fuzz_remembered_accounts", name + "-then-save", bytes([data[0] | 4]) + data[1:])
 
 
 def main():
