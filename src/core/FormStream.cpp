@@ -18,12 +18,18 @@ namespace {
 
 using Type = FormValue::Type;
 
+// A byte-order mark at the start is part of the text, not something to skip (QString::fromUtf8
+// drops it).
+QStringDecoder utf8Decoder()
+{
+    return QStringDecoder(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+}
+
 // Names are UTF-8 in streams of current form libraries and ANSI in older ones.
 QString decodeName(QByteArrayView bytes)
 {
-    // A byte-order mark is part of the name, not something to skip.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8 = utf8Decoder();
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         return AnsiCodec::toUnicode(bytes);
@@ -204,7 +210,7 @@ private:
             v.text = AnsiCodec::toUnicode(bytes(number<quint32>()));
             break;
         case Type::Utf8String:
-            v.text = QString::fromUtf8(bytes(number<quint32>()));
+            v.text = utf8Decoder().decode(bytes(number<quint32>()));
             break;
         case Type::WString: {
             const quint32 units = number<quint32>();

@@ -134,6 +134,7 @@ TEST(FormStream, EveryValueTypeReadsAndWritesBack)
         {"12 00000000", u"Str18:"},
         {"12 02000000 A25B3762", u"Str18:客户"},
         {"14 02000000 C3A9", u"Str20:é"},
+        {"14 05000000 EFBBBF656F", u"Str20:\uFEFFeo"},
         {"15 000000000000F83F", u"Float21:1.5"},
     };
     for (const auto &c : cases) {
