@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 namespace {
 
@@ -75,11 +76,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         static zel::CryptoPack outerPack(zel::DataFile::kOuterPassPhrase);
         const QByteArray skin = skinPack.encipher(storedZlib("TPF0" + input.left(cut)));
         const QByteArray section = input.mid(cut);
-        zel::TExeInfo record;
-        record.nSkinSize = qint32(skin.size());
-        record.nExtraSize = data[0] >> 4;
-        const QByteArray inner = innerPack.encipher(record.ToRecord());
-        file = skin + section + outerPack.encipher(inner) + QByteArray(8, '\0');
+        // The wrapped record depends on the two sizes alone: enciphering it twice for every input
+        // would cost more than reading the file back.
+        static std::unordered_map<qint64, QByteArray> tails;
+        const qint64 id = qint64(skin.size()) << 4 | (data[0] >> 4);
+        auto tail = tails.find(id);
+        if (tail == tails.end()) {
+            if (tails.size() >= 4096)
+                tails.clear();
+            zel::TExeInfo record;
+            record.nSkinSize = qint32(skin.size());
+            record.nExtraSize = data[0] >> 4;
+            const QByteArray inner = innerPack.encipher(record.ToRecord());
+            tail = tails.emplace(id, outerPack.encipher(inner) + QByteArray(8, '\0')).first;
+        }
+        file = skin + section + tail->second;
     }
     readEverything(file);
     return 0;
