@@ -132,6 +132,12 @@ HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFile
                 return false;
             }
         }
+        // A slice shorter than the device's buffer would otherwise wait there for the next block,
+        // and a stalled or killed download would lose bytes it had already received.
+        if (!out.flush()) {
+            writeError = out.errorString();
+            return false;
+        }
         if (md5)
             md5->add(block);
         t.received += block.size();
