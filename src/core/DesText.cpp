@@ -70,7 +70,7 @@ QString DecryptStrFromHex(const QString &hexText, const QString &key)
     QByteArray data;
     data.reserve(hexText.size() / 2);
     for (qsizetype i = 0; i + 1 < hexText.size(); i += 2)
-        data.append(static_cast<char>(HexToInt(QStringView(hexText).mid(i, 2))));
+        data.append(static_cast<char>(HexToInt(QStringView(hexText).sliced(i, 2))));
     return AnsiCodec::toUnicode(DesDecryptStr(data, AnsiCodec::fromUnicode(key)));
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-bool sameName(const QString &a, const QString &b)
+bool sameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -40,42 +40,66 @@ ProfileFile ProfileFile::FromBytes(const QString &path, const QByteArray &conten
 
 void ProfileFile::parse(const QByteArray &content)
 {
+    m_bytes = content;
+    m_lines.reserve(m_bytes.count('\n') + 1);
     qsizetype start = 0;
-    while (start < content.size()) {
-        qsizetype end = content.indexOf('\n', start);
-        end = end < 0 ? content.size() : end + 1;
-        m_lines.append(parseLine(content.mid(start, end - start)));
+    while (start < m_bytes.size()) {
+        qsizetype end = m_bytes.indexOf('\n', start);
+        end = end < 0 ? m_bytes.size() : end + 1;
+        m_lines.append(lineOver(start, end - start));
         start = end;
     }
 }
 
-ProfileFile::Line ProfileFile::parseLine(const QByteArray &raw)
+ProfileFile::Line ProfileFile::lineOver(qsizetype rawAt, qsizetype rawSize) const
 {
     Line line;
-    line.raw = raw;
-    QByteArray body = raw;
-    while (body.endsWith('\n') || body.endsWith('\r'))
+    line.rawAt = rawAt;
+    line.rawSize = rawSize;
+    QByteArrayView body = QByteArrayView(m_bytes).sliced(rawAt, rawSize);
+    while (!body.isEmpty() && (body.back() == '\n' || body.back() == '\r'))
         body.chop(1);
-    const QString text = AnsiCodec::toUnicode(body).trimmed();
-    if (text.isEmpty()) {
+    QString text = AnsiCodec::toUnicode(body);
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.isEmpty()) {
         line.kind = Line::Kind::Blank;
-    } else if (text.startsWith(u';')) {
-        line.kind = Line::Kind::Comment;
-    } else if (text.startsWith(u'[') && text.indexOf(u']') > 0) {
-        line.kind = Line::Kind::Section;
-        line.name = text.mid(1, text.indexOf(u']') - 1).trimmed();
-    } else if (const qsizetype eq = text.indexOf(u'='); eq >= 0) {
-        line.kind = Line::Kind::Entry;
-        line.name = text.left(eq).trimmed();
-        line.value = text.mid(eq + 1).trimmed();
+        return line;
     }
+    QStringView name;
+    QStringView value;
+    if (trimmed.front() == u';') {
+        line.kind = Line::Kind::Comment;
+        return line;
+    } else if (const qsizetype close = trimmed.indexOf(u']'); trimmed.front() == u'[' && close > 0) {
+        line.kind = Line::Kind::Section;
+        name = trimmed.sliced(1, close - 1).trimmed();
+    } else if (const qsizetype eq = trimmed.indexOf(u'='); eq >= 0) {
+        line.kind = Line::Kind::Entry;
+        name = trimmed.first(eq).trimmed();
+        value = trimmed.sliced(eq + 1).trimmed();
+    } else {
+        return line;
+    }
+    const auto offsetOf = [&](QStringView part) { return part.isEmpty() ? 0 : part.data() - text.constData(); };
+    line.nameAt = offsetOf(name);
+    line.nameSize = name.size();
+    line.valueAt = offsetOf(value);
+    line.valueSize = value.size();
+    line.text = std::move(text);
     return line;
 }
 
-qsizetype ProfileFile::findSection(const QString &section) const
+ProfileFile::Line ProfileFile::appendLine(const QByteArray &raw)
+{
+    const qsizetype at = m_bytes.size();
+    m_bytes += raw;
+    return lineOver(at, raw.size());
+}
+
+qsizetype ProfileFile::findSection(QStringView section) const
 {
     for (qsizetype i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == Line::Kind::Section && sameName(m_lines[i].name, section))
+        if (m_lines[i].kind == Line::Kind::Section && sameName(m_lines[i].name(), section))
             return i;
     return -1;
 }
@@ -88,14 +112,14 @@ qsizetype ProfileFile::sectionEnd(qsizetype sectionLine) const
     return i;
 }
 
-qsizetype ProfileFile::findKey(const QString &section, const QString &key) const
+qsizetype ProfileFile::findKey(QStringView section, QStringView key) const
 {
     const qsizetype s = findSection(section);
     if (s < 0)
         return -1;
     const qsizetype end = sectionEnd(s);
     for (qsizetype i = s + 1; i < end; ++i)
-        if (m_lines[i].kind == Line::Kind::Entry && sameName(m_lines[i].name, key))
+        if (m_lines[i].kind == Line::Kind::Entry && sameName(m_lines[i].name(), key))
             return i;
     return -1;
 }
@@ -105,11 +129,10 @@ QString ProfileFile::readString(const QString &section, const QString &key, cons
     const qsizetype i = findKey(section, key);
     if (i < 0)
         return defaultValue;
-    QString value = m_lines[i].value;
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-        && value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return value;
+    QStringView value = m_lines[i].value();
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    return value.toString();
 }
 
 int ProfileFile::readInteger(const QString &section, const QString &key, int defaultValue) const
@@ -124,22 +147,32 @@ bool ProfileFile::readBool(const QString &section, const QString &key, bool defa
 
 void ProfileFile::ensureLineEnd()
 {
-    if (!m_lines.isEmpty() && !m_lines.back().raw.endsWith('\n'))
-        m_lines.back().raw += kLineEnd;
+    if (m_lines.isEmpty() || rawOf(m_lines.back()).endsWith('\n'))
+        return;
+    Line &last = m_lines.back();
+    if (last.rawAt + last.rawSize != m_bytes.size()) {
+        const QByteArray raw = rawOf(last).toByteArray();
+        last.rawAt = m_bytes.size();
+        m_bytes += raw;
+    }
+    m_bytes += kLineEnd;
+    last.rawSize += kLineEnd.size();
 }
 
 void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     if (const qsizetype i = findKey(section, key); i >= 0) {
-        Line &line = m_lines[i];
-        QByteArray lineEnd;
-        for (qsizetype n = line.raw.size(); n > 0 && (line.raw[n - 1] == '\n' || line.raw[n - 1] == '\r');
-             --n)
-            lineEnd.prepend(line.raw[n - 1]);
-        m_lines[i] = parseLine(AnsiCodec::fromUnicode(line.name + u'=' + value) + lineEnd);
+        const Line &line = m_lines[i];
+        const QByteArrayView raw = rawOf(line);
+        qsizetype body = raw.size();
+        while (body > 0 && (raw[body - 1] == '\n' || raw[body - 1] == '\r'))
+            --body;
+        QByteArray changed = AnsiCodec::fromUnicode(line.name().toString() + u'=' + value);
+        changed += raw.sliced(body);
+        m_lines[i] = appendLine(changed);
         return;
     }
-    const Line entry = parseLine(AnsiCodec::fromUnicode(key + u'=' + value) + kLineEnd);
+    const Line entry = appendLine(AnsiCodec::fromUnicode(key + u'=' + value) + kLineEnd);
     if (const qsizetype s = findSection(section); s >= 0) {
         // After the section's last line that is not blank.
         qsizetype at = sectionEnd(s);
@@ -151,7 +184,7 @@ void ProfileFile::writeString(const QString &section, const QString &key, const 
         return;
     }
     ensureLineEnd();
-    m_lines.append(parseLine(AnsiCodec::fromUnicode(u'[' + section + u']') + kLineEnd));
+    m_lines.append(appendLine(AnsiCodec::fromUnicode(u'[' + section + u']') + kLineEnd));
     m_lines.append(entry);
 }
 
@@ -168,8 +201,9 @@ void ProfileFile::writeBool(const QString &section, const QString &key, bool val
 QByteArray ProfileFile::bytes() const
 {
     QByteArray out;
+    out.reserve(m_bytes.size());
     for (const Line &line : m_lines)
-        out += line.raw;
+        out += rawOf(line);
     return out;
 }
 

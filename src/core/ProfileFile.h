@@ -41,23 +41,31 @@ public:
     QByteArray bytes() const;
 
 private:
+    // A line is a span of m_bytes; a changed line's new bytes go to the end of m_bytes, so
+    // reading a file takes one allocation per line at most (its decoded text).
     struct Line {
         enum class Kind { Blank, Comment, Section, Entry, Other };
-        QByteArray raw; // as in the file, line end included
+        qsizetype rawAt = 0; // line end included
+        qsizetype rawSize = 0;
         Kind kind = Kind::Other;
-        QString name;  // section name or key, trimmed
-        QString value; // entry value, trimmed
+        QString text; // a section's or entry's decoded line
+        qsizetype nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0; // trimmed, into text
+        QStringView name() const { return QStringView(text).sliced(nameAt, nameSize); }
+        QStringView value() const { return QStringView(text).sliced(valueAt, valueSize); }
     };
     ProfileFile() = default;
     void parse(const QByteArray &content);
-    static Line parseLine(const QByteArray &raw);
-    qsizetype findSection(const QString &section) const;
+    QByteArrayView rawOf(const Line &line) const { return QByteArrayView(m_bytes).sliced(line.rawAt, line.rawSize); }
+    Line lineOver(qsizetype rawAt, qsizetype rawSize) const;
+    Line appendLine(const QByteArray &raw);
+    qsizetype findSection(QStringView section) const;
     qsizetype sectionEnd(qsizetype sectionLine) const;
-    qsizetype findKey(const QString &section, const QString &key) const;
+    qsizetype findKey(QStringView section, QStringView key) const;
     void ensureLineEnd();
 
     QString m_path;
     bool m_existed = false;
+    QByteArray m_bytes;
     QList<Line> m_lines;
 };
 

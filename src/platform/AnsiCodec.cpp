@@ -34,14 +34,16 @@ QString AnsiCodec::toUnicode(QByteArrayView bytes)
     if (!bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) < 0x80; }))
         return QString::fromLatin1(bytes);
     requireCodePage();
+    // A stateless decoder carries nothing between calls, so each thread keeps one: opening the
+    // converter costs more than decoding a short text.
+    thread_local QStringDecoder decoder(kCodePage936, QStringDecoder::Flag::Stateless);
+    if (!bytes.isEmpty() && (quint8(bytes.back()) < 0x81 || quint8(bytes.back()) == 0xFF))
+        return decoder.decode(bytes);
     // The converter keeps a lead byte at the very end waiting for its partner and drops it; a
     // sentinel byte makes it come out as a replacement character instead.
     QByteArray terminated(bytes.size() + 1, Qt::Uninitialized);
     std::copy(bytes.begin(), bytes.end(), terminated.begin());
     terminated.back() = '\x01';
-    // A stateless decoder carries nothing between calls, so each thread keeps one: opening the
-    // converter costs more than decoding a short text.
-    thread_local QStringDecoder decoder(kCodePage936, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(terminated);
     if (text.endsWith(QChar(1)))
         text.chop(1);
