@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace zel {
 
@@ -111,6 +112,19 @@ private:
         return word.compare(keyword, Qt::CaseInsensitive) == 0;
     }
 
+    // A child position or an item order: the binary stream holds these in at most 32 bits.
+    qint64 position()
+    {
+        skipSpace();
+        const qsizetype start = m_pos;
+        const qint64 value = integer();
+        if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+            m_pos = start;
+            fail(QStringLiteral("position out of range"));
+        }
+        return value;
+    }
+
     bool atObjectStart() { return atKeyword(u"object") || atKeyword(u"inherited") || atKeyword(u"inline"); }
 
     qint64 integer()
@@ -159,7 +173,7 @@ private:
         }
         if (accept(u'[')) {
             object.flags |= FormObject::ChildPos;
-            object.childPos = integer();
+            object.childPos = position();
             expect(u']');
         }
         while (!atKeyword(u"end") && !atObjectStart())
@@ -225,7 +239,7 @@ private:
                 symbol();
                 FormCollectionItem item;
                 if (accept(u'[')) {
-                    item.order = integer();
+                    item.order = position();
                     expect(u']');
                 }
                 while (!atKeyword(u"end"))

@@ -160,6 +160,37 @@ TEST(FormText, ErrorsNameTheLine)
     EXPECT_EQ(errorLine("object A: TForm\n  Pic = {@x.png}\nend\n"), 2);
 }
 
+TEST(FormText, PositionsMustFitTheStreamsThirtyTwoBits)
+{
+    struct Case {
+        const char *position;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"2147483647", true}, {"-2147483648", true}, {"$7FFFFFFF", true},
+        {"2147483648", false}, {"-2147483649", false}, {"18030180303", false}, {"$80000000", false},
+    };
+    for (const Case &c : cases) {
+        for (const bool itemOrder : {false, true}) {
+            const QString text = itemOrder ? QStringLiteral("object A: TForm\n  Panels = <\n    item [%1]\n    end>\nend\n")
+                                           : QStringLiteral("object A: TForm\n  object B: TLabel [%1]\n  end\nend\n");
+            const QString form = text.arg(QString::fromLatin1(c.position));
+            if (!c.fits) {
+                try {
+                    parse(form);
+                    ADD_FAILURE() << c.position << " was taken";
+                } catch (const FormTextError &e) {
+                    EXPECT_EQ(e.line(), itemOrder ? 3 : 2) << c.position;
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("position out of range"))) << e.what();
+                }
+                continue;
+            }
+            const FormObject tree = parse(form);
+            EXPECT_EQ(ReadComponentStream(WriteComponentStream(tree)), tree) << c.position;
+        }
+    }
+}
+
 TEST(FormText, FileReferencesGoThroughTheResolver)
 {
     QStringList calls;
