@@ -19,6 +19,7 @@
 #include "shell/ui/controls/TuSwitch.h"
 #include "shell/ui/controls/TuTreeView.h"
 
+#include "support/OwnTempFolder.h"
 #include "support/PublisherProcess.h"
 #include "support/WaitUntil.h"
 
@@ -207,6 +208,7 @@ struct Installation {
 };
 
 struct Window {
+    OwnTempFolder temp;
     Installation installation;
     Globals globals;
     Deployment deployment = Deployment::Defaults();
@@ -234,7 +236,6 @@ struct Window {
 
 TEST(MainWindow, TheSkinIsWiredToTheController)
 {
-    qputenv("TMPDIR", QTemporaryDir().path().toUtf8()); // settings stay out of the real temp folder
     Window w;
     EXPECT_TRUE(w.form->SkinLoaded);
     EXPECT_TRUE(w.form->skinProblems().isEmpty()) << w.form->skinProblems().join(u'\n').toStdString();
@@ -264,8 +265,8 @@ TEST(MainWindow, TheSkinIsWiredToTheController)
     EXPECT_EQ(w.app.sHomePage, QStringLiteral("http://home.example/"));
     EXPECT_TRUE(w.app.sPayPage.isEmpty());
     EXPECT_TRUE(w.app.sContactPage.isEmpty());
-    // Windowed by default: the switch is on.
-    EXPECT_EQ(w.control<TuSwitch>("SwFull")->state(), TuSwitch::tssOn);
+    // Without a settings file the game starts full screen: the switch is off.
+    EXPECT_EQ(w.control<TuSwitch>("SwFull")->state(), TuSwitch::tssOff);
 
     // The offscreen screen is true colour: the picture moves to the splash window.
     auto *back = w.control<TuImage>("ImgBack");

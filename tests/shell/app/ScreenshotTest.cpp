@@ -8,11 +8,11 @@
 #include "shell/app/MessagePresenter.h"
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
+#include "support/OwnTempFolder.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,7 @@ QImage composite(TSplashForm_Login_ZelK9 &splash, TMainForm &form)
 
 TEST(Screenshot, DemoSkinWithServers)
 {
-    QTemporaryDir home;
-    qputenv("TMPDIR", home.path().toUtf8());
+    const OwnTempFolder temp;
     Globals globals;
     const Deployment deployment = Deployment::Defaults();
     NoMessages messages;
