@@ -24,6 +24,7 @@
 #include "shell/ui/controls/TuTreeView.h"
 
 #include "launch/StandInClient.h"
+#include "support/OwnTempFolder.h"
 #include "support/PublisherProcess.h"
 #include "support/WaitUntil.h"
 
@@ -132,18 +133,15 @@ struct Place {
     // Native, with a trailing separator.
     QString gameDir = root.filePath(QStringLiteral("Game Dir")) + u'/';
     QString logFile = root.filePath(QStringLiteral("zellogin.log"));
-    QByteArray oldTmp = qgetenv("TMPDIR");
+    // The launcher's settings file lies in the temporary folder.
+    OwnTempFolder temp;
 
     Place()
     {
         QDir(root.path()).mkpath(QStringLiteral("install"));
-        QDir(root.path()).mkpath(QStringLiteral("tmp"));
         // An installed game: the remembered accounts live in its ini folder.
         QDir(root.path()).mkpath(QStringLiteral("Game Dir/ZelQarix/ini"));
-        // The launcher's settings file lies in the temporary folder.
-        qputenv("TMPDIR", root.filePath(QStringLiteral("tmp")).toUtf8());
     }
-    ~Place() { qputenv("TMPDIR", oldTmp); }
 
     void writeDataFile(bool accountBox) const
     {
