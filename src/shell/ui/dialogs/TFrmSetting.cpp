@@ -55,7 +55,7 @@ void TLinkLabel::paintState()
 
 TFrmSetting::TFrmSetting(Globals &globals, QWidget *parent, DisplayModeSource modes)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_globals(globals),
-      m_modes(modes ? std::move(modes) : DisplayModeSource(EnumDisplayModes))
+      m_modes(modes ? std::move(modes) : DisplayModeSource([] { return EnumDisplayModes(); }))
 {
     setWindowTitle(QStringLiteral("游戏设置"));
     ApplyDialogStyle(this);
