@@ -1,9 +1,9 @@
+#include "shell/app/MainWindow.h"
 #include "core/FormStream.h"
 #include "core/FormText.h"
 #include "core/GraphicPayload.h"
 #include "shell/DataFile.h"
 #include "shell/DataFileWriter.h"
-#include "shell/app/MainWindow.h"
 #include "shell/app/MessagePresenter.h"
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
@@ -38,7 +38,10 @@ namespace {
 struct RecordingMessages : MessagePresenter {
     QStringList shown;
     bool answer = false;
-    void inform(const QString &caption, const QString &text, bool) override { shown << caption + u'|' + text; }
+    void inform(const QString &caption, const QString &text, bool) override
+    {
+        shown << caption + u'|' + text;
+    }
     bool ask(const QString &caption, const QString &text) override
     {
         shown << caption + u'|' + text;
@@ -279,6 +282,43 @@ TEST(MainWindow, TheSkinIsWiredToTheController)
     EXPECT_EQ(w.splash.geometry(), w.form->geometry());
 }
 
+// The picture goes to the splash window, which blends its alpha, only where the main window is
+// see-through by its colour key; on an opaque main window the splash is hidden behind it, so the
+// picture stays where the player sees it.
+TEST(MainWindow, PicturesMoveToTheSplashOnlyBehindAColourKey)
+{
+    const struct {
+        const char *formLines;
+        const char *imageLines;
+        bool onSplash;
+        bool onMainWindow;
+    } cases[] = {
+        {"", "", true, false},
+        {"  TransparentColor = False\n", "", false, true},
+        {"  Color = clBlack\n", "", false, true},
+        {"  Color = clBlack\n  TransparentColorValue = clBlack\n", "", true, false},
+        {"", "    Visible = False\n", false, false},
+    };
+    const QColor art(200, 150, 50);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.formLines) + c.imageLines);
+        QString skin = QString::fromUtf8(kSkin);
+        const QString form = QStringLiteral("object MainForm: TMainForm\n");
+        const QString image = QStringLiteral("  object ImgBack: TuImage\n");
+        skin.insert(skin.indexOf(image) + image.size(), QString::fromUtf8(c.imageLines));
+        skin.insert(skin.indexOf(form) + form.size(), QString::fromUtf8(c.formLines));
+        Window w(skin);
+        ASSERT_TRUE(w.form->g_bTrueColor32);
+        auto *back = w.control<TuImage>("ImgBack");
+        EXPECT_EQ(SkinTag(back) == 9999, c.onSplash);
+        EXPECT_EQ(back->isVisibleTo(w.form), c.onMainWindow);
+        const QImage splash = w.splash.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage main = w.form->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(splash.pixelColor(15, 15) == art, c.onSplash);
+        EXPECT_EQ(main.pixelColor(15, 15) == art, c.onMainWindow);
+    }
+}
+
 TEST(MainWindow, StatusLineColoursAndProgress)
 {
     Window w;
@@ -286,7 +326,8 @@ TEST(MainWindow, StatusLineColoursAndProgress)
     const struct {
         TMessageType type;
         QColor colour;
-    } cases[] = {{mtNormal, QColor(0, 255, 0)}, {mtError, QColor(255, 0, 0)}, {mtWaringin, QColor(255, 255, 0)}};
+    } cases[] = {
+        {mtNormal, QColor(0, 255, 0)}, {mtError, QColor(255, 0, 0)}, {mtWaringin, QColor(255, 255, 0)}};
     for (const auto &c : cases) {
         w.app.Print(c.type, QStringLiteral("消息"));
         EXPECT_EQ(status->text(), QStringLiteral("消息"));
@@ -400,7 +441,8 @@ TEST(MainWindow, AServerPickReachesTheGate)
     auto *status = w.control<TuInfLable>("LblStatus");
 
     // A group node is no server.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
     EXPECT_EQ(status->text(), QStringLiteral("请选择服务器..."));
 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
