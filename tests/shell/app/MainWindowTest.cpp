@@ -1,9 +1,11 @@
 #include "shell/app/MainWindow.h"
+#include "account/ui/TFrmPhoneRegAccount.h"
 #include "core/FormStream.h"
 #include "core/FormText.h"
 #include "core/GraphicPayload.h"
 #include "shell/DataFile.h"
 #include "shell/DataFileWriter.h"
+#include "shell/app/AccountPanel.h"
 #include "shell/app/MessagePresenter.h"
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
@@ -18,6 +20,7 @@
 #include "shell/ui/controls/TuProgressBar.h"
 #include "shell/ui/controls/TuSwitch.h"
 #include "shell/ui/controls/TuTreeView.h"
+#include "shell/ui/dialogs/TFrmSetting.h"
 
 #include "support/OwnTempFolder.h"
 #include "support/PublisherProcess.h"
@@ -28,6 +31,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +418,42 @@ TEST(MainWindow, AccountEditHints)
     QCoreApplication::processEvents();
     EXPECT_TRUE(account->helpText().isEmpty());
     EXPECT_EQ(account->text(), QStringLiteral("zhang"));
+}
+
+// The game settings and the phone registration open over the middle of the main window, placed
+// by the size they are shown at. The window system's frame around a dialog may shift it by its
+// own width.
+TEST(MainWindow, DialogsOpenCentredOverTheWindow)
+{
+    Window w;
+    const QPoint middle = w.form->geometry().center();
+    const auto expectCentred = [&](const QWidget *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        const QMargins frame = dialog->windowHandle()->frameMargins();
+        const QRect area = dialog->geometry();
+        const std::string at = QStringLiteral("%1 at %2,%3 size %4x%5, window centre %6,%7")
+                                   .arg(QLatin1String(dialog->metaObject()->className()))
+                                   .arg(area.x())
+                                   .arg(area.y())
+                                   .arg(area.width())
+                                   .arg(area.height())
+                                   .arg(middle.x())
+                                   .arg(middle.y())
+                                   .toStdString();
+        EXPECT_LE(std::abs(area.center().x() - middle.x()), std::max(frame.left(), frame.right()) + 1) << at;
+        EXPECT_LE(std::abs(area.center().y() - middle.y()), std::max(frame.top(), frame.bottom()) + 1) << at;
+    };
+    QTimer::singleShot(0, w.form, [&] {
+        auto *setting = w.form->findChild<TFrmSetting *>();
+        ASSERT_NE(setting, nullptr);
+        expectCentred(setting);
+        setting->done(2);
+    });
+    w.app.ShowGameSetting();
+    w.app.ShowPhoneRegister();
+    expectCentred(w.app.accounts().phoneRegister());
 }
 
 TEST(MainWindow, CloseAsksFirst)

@@ -110,6 +110,8 @@ TFrmSetting::TFrmSetting(Globals &globals, QWidget *parent, DisplayModeSource mo
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     FormCreate();
+    // The size it is shown at from the start, so it can be centred before its first showing.
+    adjustSize();
 }
 
 void TFrmSetting::ListDisplayModes(QStringList &list) const
