@@ -51,6 +51,9 @@ std::optional<AccountAnswer> LoginFlow::accepted(const QString &text, const QStr
 bool LoginFlow::SendLogin(const QString &sID, const QString &sPW)
 {
     m_globals.g_sUserName = sID;
+    // A sub-account picked for an earlier login, or named by a phone registration, is not this
+    // login's: without a new pick no sub-account login is sent.
+    m_state.g_sSecAccountId.clear();
     WriteLog(QStringLiteral("登录游戏 %1 %2").arg(sID, QStringLiteral("******")));
     try {
         const QString device = GetDeviceId();

@@ -294,6 +294,8 @@ TEST_F(LoginAgainstPublisher, PhoneRegistrationThenIdentificationOfAnAdultStarts
     host.messages.clear();
     ASSERT_TRUE(flow.SendPhoneCode(5, phone));
     ASSERT_TRUE(flow.SendLogin(phone, smsCode(phone)));
+    // The sub-account the registration named is not carried into the login.
+    EXPECT_TRUE(flow.state().g_sSecAccountId.isEmpty());
     EXPECT_EQ(host.identificationShown, 1);
     EXPECT_EQ(host.starts, 0);
 

@@ -237,13 +237,23 @@ TEST_F(AccountDialogs, SubAccountDialogPicksByClickEnterAndButton)
         }
     }
 
-    // An empty list: no selection, and closing returns to the login.
+    // Three picks went through, one sub-account login each.
+    EXPECT_EQ(publisherRequests("/api/user/smallLogin"), 3);
+
+    // A later login forgets the earlier pick: an empty list has no selection, and confirming
+    // it sends nothing and leaves the dialog to be closed.
+    host.starts = 0;
+    ASSERT_TRUE(flow.SendLogin(QStringLiteral("demo"), QStringLiteral("demo123")));
+    secrets << globals.g_sToken.toUtf8();
+    EXPECT_EQ(host.starts, 1);
+    EXPECT_TRUE(flow.state().g_sSecAccountId.isEmpty());
     TFrmSmallAccount empty(flow);
-    flow.state().g_sSecAccountId.clear();
     empty.SelectSmaillAccount({});
     empty.show();
     EXPECT_EQ(empty.ListBox1->currentItem(), nullptr);
     QTest::mouseClick(empty.Button1, Qt::LeftButton);
     EXPECT_TRUE(empty.isVisible());
-    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(u'\n').toStdString();
+    EXPECT_EQ(host.starts, 1);
+    EXPECT_EQ(publisherRequests("/api/user/smallLogin"), 3);
 }

@@ -304,10 +304,27 @@ protected:
         return code;
     }
 
+    // How many requests for path the publisher has logged so far. The publisher answers one
+    // request after the other, so once a marker request of our own shows in its log, every
+    // request before it does too.
+    qsizetype publisherRequests(const char *path)
+    {
+        const QString marker = QStringLiteral("/__admin/marker-%1").arg(++markers);
+        httpRequest(publisher.url() + marker);
+        waitUntil([&] {
+            publisherLog += publisher.process().readAllStandardError();
+            return publisherLog.contains(marker.toUtf8() + ' ');
+        });
+        EXPECT_TRUE(publisherLog.contains(marker.toUtf8() + ' ')) << publisherLog.toStdString();
+        return publisherLog.count("REQ " + QByteArray(path) + ' ');
+    }
+
     Place place;
     std::shared_ptr<zel::FileLogSink> sink;
     QList<QByteArray> secrets;
     PublisherProcess publisher{publisherConfig()};
+    QByteArray publisherLog;
+    int markers = 0;
 };
 
 } // namespace login_window
