@@ -115,6 +115,15 @@ QString reasonOf(const Outcome &o)
 
 } // namespace
 
+bool IsWebLink(const QString &link)
+{
+    const QUrl url(link);
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme.compare(u"http", Qt::CaseInsensitive) == 0
+               || scheme.compare(u"https", Qt::CaseInsensitive) == 0);
+}
+
 HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFileDevice &out, int stallMs,
                           const std::function<void(qint64, qint64)> &progress, bool hash)
 {

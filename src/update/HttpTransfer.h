@@ -14,6 +14,10 @@ namespace zel {
 // The agent the download tools present to every server.
 extern const QByteArray kUpdateAgent;
 
+// Whether a link read from a page may be followed: an absolute http or https address with a host.
+// A local file, data:, ftp: or a relative or schemeless link is not fetched.
+bool IsWebLink(const QString &link);
+
 struct HttpTransfer {
     bool complete = false; // a 2xx answer received whole (every announced byte)
     int status = 0;

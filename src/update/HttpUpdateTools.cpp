@@ -9,6 +9,22 @@
 
 namespace zel {
 
+namespace {
+
+// A link that is not an http or https address leaves the item unresolved.
+bool followed(const QString &link, const TUpdateItem &item)
+{
+    if (link.isEmpty())
+        return false;
+    if (IsWebLink(link))
+        return true;
+    WriteLog(QStringLiteral("update item %1: the share page's link is not an http or https address")
+                 .arg(item.FileName));
+    return false;
+}
+
+} // namespace
+
 THttpUpdateTool::THttpUpdateTool(TUpdateItem &item, const ToolServices &services)
     : TUpdateTool(item, services), m_address(item.Url)
 {}
@@ -34,7 +50,7 @@ void TBAIDUStoreUpdateTool::Prepare()
 {
     const TextPage page = FetchPage(m_network, QUrl(FUpdateItem.Url), m_services.stallMs);
     const QString link = page.ok ? BaiduDownloadLink(page.text) : QString();
-    if (link.isEmpty())
+    if (!followed(link, FUpdateItem))
         return;
     FUpdateItem.Url = link;
     m_address = link;
@@ -65,7 +81,7 @@ void T360StoreUpdateTool::Prepare()
     endpoint.setQuery(query);
     const TextPage answer = FetchPage(m_network, endpoint, m_services.stallMs);
     const QString address = answer.ok ? Cloud360DownloadUrl(answer.text) : QString();
-    if (address.isEmpty())
+    if (!followed(address, FUpdateItem))
         return;
     m_address = address;
     FURLChecked = true;

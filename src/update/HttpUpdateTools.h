@@ -17,7 +17,8 @@ protected:
     qint64 FPosition = 0;
 };
 
-// Baidu net-disk share page: the download link is read from the page first.
+// Baidu net-disk share page: the download link is read from the page first. Here and for the 360
+// disk only an http or https link is followed; any other leaves the item unresolved.
 class TBAIDUStoreUpdateTool : public THttpUpdateTool {
 public:
     using THttpUpdateTool::THttpUpdateTool;

@@ -1,7 +1,8 @@
-#include "update/UpdateTestFiles.h"
 #include "core/Digest.h"
 #include "update/TAlbumUpdateTool.h"
 #include "update/TUpdateTool.h"
+#include "update/TlsRelay.h"
+#include "update/UpdateTestFiles.h"
 
 #include "support/PublisherProcess.h"
 
@@ -20,11 +21,11 @@ using json = nlohmann::json;
 
 namespace {
 
+using update_test::filesBelow;
 using update_test::fixture;
 using update_test::names;
 using update_test::read;
 using update_test::write;
-using update_test::filesBelow;
 
 // Hashed with Qt's own MD5, not the launcher's.
 QString md5Of(const QByteArray &bytes)
@@ -293,6 +294,86 @@ TEST_F(Tools, AlbumPicturesJoinInNameOrder)
         item(QStringLiteral("ns"), QStringLiteral("j.txt"), url("/f/body.dat"), {}, false, dkAlbum);
     EXPECT_EQ(run(noSign).prints, failed("j.txt"));
     EXPECT_EQ(filesBelow(game.path()), names({"al/j.txt"}));
+}
+
+// A link read from a share page or an album's detail page is followed only when it is an http or
+// https address; any other is a failed item that installs nothing, whether or not the item has a
+// Code (with one, the Code matches what the link carries, so only the scheme can stop it).
+TEST_F(Tools, OnlyWebLinksFoundOnPagesAreFollowed)
+{
+    const QByteArray bitmap = fixture("album_pic_1.bmp");
+    const QByteArray payload = "first part, ";
+    write(publisher.contentPath(QStringLiteral("pics/1.bmp")), bitmap);
+    QTemporaryDir elsewhere;
+    const QString local = elsewhere.filePath(QStringLiteral("local.bmp"));
+    write(local, bitmap);
+    TlsRelay tls(quint16(QUrl(publisher.url()).port()));
+    const QString hostPort = QUrl(publisher.url()).authority();
+
+    const struct {
+        const char *what;
+        QString link;
+        bool followed;
+    } links[] = {
+        {"http", url("/pics/1.bmp"), true},
+        {"https", tls.url() + QStringLiteral("/pics/1.bmp"), true},
+        {"file", QUrl::fromLocalFile(local).toString(), false},
+        {"ftp", QStringLiteral("ftp://%1/pics/1.bmp").arg(hostPort), false},
+        {"data", QStringLiteral("data:image/bmp;base64,") + QString::fromLatin1(bitmap.toBase64()), false},
+        {"relative", QStringLiteral("pics/1.bmp"), false},
+        {"schemeless", QStringLiteral("//%1/pics/1.bmp").arg(hostPort), false},
+        {"local path", local, false},
+    };
+    for (const auto &l : links) {
+        write(publisher.contentPath(QStringLiteral("share/baidu.html")),
+              "<script>var yunData = {\\\"dlink\\\":\\\"" + l.link.toUtf8() + "\\\"};</script>");
+        write(publisher.contentPath(QStringLiteral("share/360.html")),
+              "<script>var rootFileList = { surl : 'zs1', nid : '77', name : 'm.dat' };</script>");
+        write(publisher.contentPath(QStringLiteral("share/downloadfile")),
+              R"({"errno":0,"data":{"downloadurl":")" + l.link.toUtf8() + R"("}})");
+        write(publisher.contentPath(QStringLiteral("album/a.html")),
+              "<script>var album = { picSign: 'sig1' };</script>");
+        write(publisher.contentPath(QStringLiteral("picture/detail/sig1")),
+              R"({"list":[{"picture_name":"1","img_src_ac":")" + l.link.toUtf8() + R"("}]})");
+        const struct {
+            TupDownKind kind;
+            const char *page;
+            const char *name;
+        } kinds[] = {{dkBAIDUNetDisk, "/share/baidu.html", "Baidu"},
+                     {dt360NetDisk, "/share/360.html", "360"},
+                     {dkAlbum, "/album/a.html", "album"}};
+        for (const auto &[kind, page, name] : kinds) {
+            const QByteArray carried = kind == dkAlbum ? payload : bitmap;
+            for (const bool withCode : {false, true}) {
+                const std::string label =
+                    std::string(l.what) + " link, " + name + (withCode ? " with Code" : " without Code");
+                QDir(game.path()).removeRecursively();
+                QDir().mkpath(game.path());
+                if (withCode)
+                    write(gameFile(QStringLiteral("d/m.dat")), "the old file");
+                TUpdateItem i = item(QStringLiteral("d"), QStringLiteral("m.dat"), url(page),
+                                     withCode ? md5Of(carried) : QString(), false, kind);
+                const Outcome o = run(i);
+                EXPECT_EQ(o.current, l.followed) << label;
+                QStringList expected = l.followed ? done("m.dat") : failed("m.dat");
+                if (!l.followed && kind != dkAlbum)
+                    expected.insert(2, QStringLiteral("m.dat下载失败"));
+                EXPECT_EQ(o.prints, expected) << label;
+                EXPECT_EQ(read(gameFile(QStringLiteral("d/m.dat"))), l.followed ? carried
+                                                                     : withCode ? QByteArray("the old file")
+                                                                                : QByteArray("<missing>"))
+                    << label;
+                EXPECT_EQ(filesBelow(game.path()),
+                          l.followed || withCode ? names({"d/m.dat"}) : QStringList())
+                    << label;
+                if (kind == dkBAIDUNetDisk) {
+                    EXPECT_EQ(i.Url, l.followed ? l.link : url(page)) << label;
+                }
+            }
+        }
+        EXPECT_EQ(read(local), bitmap) << l.what;
+    }
+    EXPECT_GT(tls.connections(), 0);
 }
 
 TEST_F(Tools, FtpAndUnknownKinds)

@@ -1,0 +1,88 @@
+#pragma once
+
+// https on loopback for the update tests: a TLS server with the fixture certificate for 127.0.0.1
+// that relays each connection, once its handshake is done, to a plain HTTP server. While it
+// lives, clients of this process trust that certificate (and only the system's otherwise).
+
+#include "update/UpdateTestFiles.h"
+
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+class TlsRelay : public QObject {
+public:
+    explicit TlsRelay(quint16 upstreamPort) : m_upstreamPort(upstreamPort), m_trusted(trustFixture())
+    {
+        QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+        server.setLocalCertificate(QSslCertificate(update_test::fixture("loopback_cert.pem")));
+        server.setPrivateKey(QSslKey(update_test::fixture("loopback_key.pem"), QSsl::Ec));
+        m_server.setSslConfiguration(server);
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *client = m_server.nextPendingConnection())
+                relay(client);
+        });
+    }
+
+    ~TlsRelay() override { QSslConfiguration::setDefaultConfiguration(m_trusted); }
+
+    QString url() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
+    // Connections whose handshake succeeded.
+    int connections() const { return m_connections; }
+
+private:
+    // Returns the configuration to restore.
+    static QSslConfiguration trustFixture()
+    {
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(QSslCertificate(update_test::fixture("loopback_cert.pem")));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        return before;
+    }
+
+    void relay(QTcpSocket *client)
+    {
+        ++m_connections;
+        client->setParent(this);
+        auto *upstream = new QTcpSocket(this);
+        const QPointer<QTcpSocket> c(client);
+        const QPointer<QTcpSocket> u(upstream);
+        const auto forward = [c, u] {
+            if (c && u && u->state() == QAbstractSocket::ConnectedState)
+                u->write(c->readAll());
+        };
+        connect(client, &QTcpSocket::readyRead, this, forward);
+        connect(upstream, &QTcpSocket::connected, this, forward);
+        connect(upstream, &QTcpSocket::readyRead, this, [c, u] {
+            if (c && u)
+                c->write(u->readAll());
+        });
+        connect(upstream, &QTcpSocket::disconnected, this, [c, u] {
+            if (u) {
+                if (c)
+                    c->write(u->readAll());
+                u->deleteLater();
+            }
+            if (c)
+                c->disconnectFromHost();
+        });
+        connect(client, &QTcpSocket::disconnected, this, [c, u] {
+            if (u)
+                u->abort();
+            if (c)
+                c->deleteLater();
+        });
+        upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
+    }
+
+    QSslServer m_server;
+    quint16 m_upstreamPort;
+    QSslConfiguration m_trusted;
+    int m_connections = 0;
+};
