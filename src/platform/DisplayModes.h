@@ -11,8 +11,10 @@ namespace zel {
 // the screen's current size is always among them. Empty when there is no screen.
 QList<QSize> EnumDisplayModes();
 
+#ifdef Q_OS_LINUX
 // The modes of every connected connector below a kernel display class folder
 // (/sys/class/drm on this system), one list per connector, in the order the kernel lists them.
 QList<QList<QSize>> ConnectorModes(const QString &drmRoot);
+#endif
 
 } // namespace zel
