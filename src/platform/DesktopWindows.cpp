@@ -65,7 +65,8 @@ bool CreateDesktopShortcut(const QString &target, const QString &title)
     QString fileName = title + QStringLiteral(".lnk");
     fileName.replace(u'\\', u'_').replace(u'/', u'_');
     const QString link = desktop + u'\\' + fileName;
-    if (QFileInfo::exists(link))
+    // The file itself: Qt would follow a shell link to its target.
+    if (GetFileAttributesW(link.toStdWString().c_str()) != INVALID_FILE_ATTRIBUTES)
         return true;
     const HRESULT com = CoInitialize(nullptr);
     const bool saved = saveShellLink(target, title, link);
