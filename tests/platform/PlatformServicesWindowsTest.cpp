@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <thread>
 
 using namespace zel;
@@ -203,4 +204,35 @@ TEST(PlatformServicesWindows, ProcessorSignatureDoesNotDependOnTheCallersProcess
     EXPECT_TRUE(first.maskKept);
     // EBX bits 24-31 hold the APIC id of the processor the instruction ran on.
     EXPECT_EQ(last.signature, first.signature);
+}
+
+TEST(PlatformServicesWindows, FirstAdapterIsTheLowestNumberedOne)
+{
+    // Under Wine the host's interface table is the outside reader: the interface with the lowest
+    // index that is no loopback (type 772) and has an address other than zeros.
+    const QDir net(QStringLiteral("Z:/sys/class/net"));
+    if (!net.exists())
+        GTEST_SKIP() << "reads the host's interface table, which only Wine shows";
+    const auto read = [&](const QString &name, const char *what) {
+        QFile file(net.filePath(name + u'/' + QLatin1String(what)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    };
+    int lowest = INT_MAX;
+    QByteArray expected;
+    for (const QString &name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray address = read(name, "address");
+        const int index = read(name, "ifindex").toInt();
+        if (read(name, "type") == "772" || address.isEmpty() || address == "00:00:00:00:00:00"
+            || index >= lowest)
+            continue;
+        lowest = index;
+        expected = address;
+    }
+    const auto address = FirstAdapterAddress();
+    if (expected.isEmpty()) {
+        EXPECT_FALSE(address.has_value());
+        return;
+    }
+    ASSERT_TRUE(address.has_value());
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(address->data()), 6).toHex(':'), expected);
 }
