@@ -22,11 +22,10 @@ const QString kSuccess = QStringLiteral("成功");
 
 LoginFlow::LoginFlow(Globals &globals, LoginHost &host, bool &boLoginSucess, bool &FboPhoneLogin)
     : m_globals(globals), m_host(host), m_loginSucess(boLoginSucess), m_phoneLogin(FboPhoneLogin)
-{
-}
+{}
 
 std::optional<AccountAnswer> LoginFlow::accepted(const QString &text, const QString &refusedPrefix,
-                                                const QString &otherCaption, bool needsData)
+                                                 const QString &otherCaption, bool needsData)
 {
     const std::optional<AccountAnswer> answer = AccountAnswer::Parse(text);
     if (!answer) {
@@ -66,8 +65,7 @@ bool LoginFlow::SendLogin(const QString &sID, const QString &sPW)
         }
         if (text.isEmpty())
             return true;
-        const std::optional<AccountAnswer> answer =
-            accepted(text, QStringLiteral("登录失败，"), kHint, true);
+        const std::optional<AccountAnswer> answer = accepted(text, QStringLiteral("登录失败，"), kHint, true);
         if (!answer)
             return false;
         m_state.g_bSecLoginPending = true;
@@ -77,17 +75,19 @@ bool LoginFlow::SendLogin(const QString &sID, const QString &sPW)
         switch (answer->dataInt("age_status")) {
         case 0: {
             m_host.ShowMessage(QStringLiteral("实名认证"),
-                               QStringLiteral("实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证"), true);
+                               QStringLiteral("实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证"),
+                               true);
             const QString verify = m_host.VerifyUrl();
             if (verify.isEmpty())
                 m_host.ShowIdentification();
             else
-                m_host.OpenURL(verify + QStringLiteral("?gameid=") + m_globals.g_ExeInfo.sGameId +
-                               QStringLiteral("&appid=") + QString::number(m_globals.g_ExeInfo.appid));
+                m_host.OpenURL(verify + QStringLiteral("?gameid=") + m_globals.g_ExeInfo.sGameId
+                               + QStringLiteral("&appid=") + QString::number(m_globals.g_ExeInfo.appid));
             return true;
         }
         case 3:
-            m_host.ShowMessage(QStringLiteral("实名认证"), QStringLiteral("您的账号为未成年人,不能登陆游戏"), true);
+            m_host.ShowMessage(QStringLiteral("实名认证"), QStringLiteral("您的账号为未成年人,不能登陆游戏"),
+                               true);
             return true;
         case 2:
             break;
@@ -95,24 +95,27 @@ bool LoginFlow::SendLogin(const QString &sID, const QString &sPW)
             return true;
         }
 
-        if (!answer->hasExt()) {
-            m_loginSucess = true;
-            m_host.StartGame();
-            return true;
+        if (answer->hasExt()) {
+            m_state.g_sExtraParam = answer->extText("extra_param");
+            m_state.g_sUserBirthday = answer->extText("user_birthday");
+            m_state.g_sUserCertification = answer->extText("user_certification");
+            m_state.g_sExtUid = answer->extText("uid");
+            const QString name = answer->extText("username");
+            if (!name.isEmpty())
+                m_globals.g_sUserName = name;
+            const std::optional<QList<SubAccount>> list = answer->smallList();
+            if (list && !list->isEmpty()) {
+                m_host.SelectSubAccount(*list);
+                if (m_state.g_bSecLoginPending)
+                    m_globals.g_sUserId.clear();
+                // The sequence ends here: a login again would bring back the same answer and dialog.
+                return true;
+            }
         }
-        m_state.g_sExtraParam = answer->extText("extra_param");
-        m_state.g_sUserBirthday = answer->extText("user_birthday");
-        m_state.g_sUserCertification = answer->extText("user_certification");
-        m_state.g_sExtUid = answer->extText("uid");
-        const QString name = answer->extText("username");
-        if (!name.isEmpty())
-            m_globals.g_sUserName = name;
-        if (const auto list = answer->smallList()) {
-            m_host.SelectSubAccount(*list);
-            if (m_state.g_bSecLoginPending)
-                m_globals.g_sUserId.clear();
-        }
-        // The sequence ends here: a login again would bring back the same answer and dialog.
+        // No sub-account to choose (no extension block, or one without a list or with an empty
+        // one): the account itself plays.
+        m_loginSucess = true;
+        m_host.StartGame();
         return true;
     } catch (const ZelError &e) {
         m_host.ShowMessage(kHint, kFailure.arg(QStringLiteral("登陆失败"), e.message()), true);
@@ -223,8 +226,7 @@ bool LoginFlow::PhoneRegister(const QString &phone, const QString &codeText)
         const QString text = sdk ? sdk->User_PhoneReg(phone, code, QString(), QString()) : QString();
         if (text.isEmpty())
             return false;
-        const std::optional<AccountAnswer> answer =
-            accepted(text, QStringLiteral("注册失败，"), kHint, true);
+        const std::optional<AccountAnswer> answer = accepted(text, QStringLiteral("注册失败，"), kHint, true);
         if (!answer)
             return false;
         m_globals.g_sUserName = phone;

@@ -1,10 +1,13 @@
 #include "core/ProfileFile.h"
 
+#include "core/Log.h"
 #include "core/StrToInt.h"
 #include "platform/AnsiCodec.h"
 #include "platform/NativePath.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace zel {
@@ -80,7 +83,9 @@ ProfileFile::Line ProfileFile::lineOver(qsizetype rawAt, qsizetype rawSize) cons
     } else {
         return line;
     }
-    const auto offsetOf = [&](QStringView part) { return part.isEmpty() ? 0 : part.data() - text.constData(); };
+    const auto offsetOf = [&](QStringView part) {
+        return part.isEmpty() ? 0 : part.data() - text.constData();
+    };
     line.nameAt = offsetOf(name);
     line.nameSize = name.size();
     line.valueAt = offsetOf(value);
@@ -130,7 +135,8 @@ QString ProfileFile::readString(const QString &section, const QString &key, cons
     if (i < 0)
         return defaultValue;
     QStringView value = m_lines[i].value();
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+        && value.back() == value.front())
         value = value.sliced(1, value.size() - 2);
     return value.toString();
 }
@@ -209,11 +215,18 @@ QByteArray ProfileFile::bytes() const
 
 bool ProfileFile::save() const
 {
-    QSaveFile file(ToNativePath(m_path));
-    if (!file.open(QIODevice::WriteOnly))
+    const QString native = ToNativePath(m_path);
+    const QString folder = QFileInfo(native).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        WriteLog(QStringLiteral("写入配置文件失败 %1: 无法创建目录 %2").arg(m_path, folder));
         return false;
+    }
+    QSaveFile file(native);
     const QByteArray content = bytes();
-    return file.write(content) == content.size() && file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return true;
+    WriteLog(QStringLiteral("写入配置文件失败 %1: %2").arg(m_path, file.errorString()));
+    return false;
 }
 
 } // namespace zel

@@ -35,8 +35,8 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Writes through a temporary file and a rename; false when that fails (the directory must
-    // exist, as with the profile functions).
+    // Writes through a temporary file and a rename, making missing folders first; false when
+    // that fails, with the path and the reason in the log.
     bool save() const;
     QByteArray bytes() const;
 

@@ -35,7 +35,7 @@ QList<QList<QSize>> ConnectorModes(const QString &drmRoot)
     return connectors;
 }
 
-QList<QSize> EnumDisplayModes()
+QList<QSize> EnumDisplayModes(const QString &drmRoot)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -43,7 +43,7 @@ QList<QSize> EnumDisplayModes()
     const QSize current = screen->size() * screen->devicePixelRatio();
     // The window system names no connector; the primary screen is the connector whose modes
     // hold the screen's size, or the only one there is.
-    const QList<QList<QSize>> connectors = ConnectorModes(QStringLiteral("/sys/class/drm"));
+    const QList<QList<QSize>> connectors = ConnectorModes(drmRoot);
     QList<QSize> modes;
     for (const QList<QSize> &connector : connectors) {
         if (connectors.size() == 1 || connector.contains(current)) {

@@ -1,5 +1,5 @@
-#include "account/AccountInput.h"
 #include "account/LoginFlow.h"
+#include "account/AccountInput.h"
 #include "account/TZelGameSdk.h"
 #include "core/Log.h"
 
@@ -146,7 +146,8 @@ protected:
     QString smsCode(const QString &phone)
     {
         const QString code = QString::fromStdString(
-            json::parse(httpGet(publisher.url() + QStringLiteral("/__admin/sms?phone=") + phone).toStdString())["code"]
+            json::parse(httpGet(publisher.url() + QStringLiteral("/__admin/sms?phone=") + phone)
+                            .toStdString())["code"]
                 .get<std::string>());
         secrets << code.toUtf8();
         return code;
@@ -169,14 +170,30 @@ TEST_F(LoginAgainstPublisher, AccountStatesAndFailures)
         int starts;
     } cases[] = {
         {"demo", "demo123", "", true, {}, {}, 0, 1},
-        {"minor", "demo123", "", true, {QStringLiteral("实名认证|您的账号为未成年人,不能登陆游戏")}, {}, 0, 0},
-        {"newbie", "demo123", "http://verify.example/real",
+        {"minor",
+         "demo123",
+         "",
+         true,
+         {QStringLiteral("实名认证|您的账号为未成年人,不能登陆游戏")},
+         {},
+         0,
+         0},
+        {"newbie",
+         "demo123",
+         "http://verify.example/real",
          true,
          {QStringLiteral("实名认证|实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证")},
          {QStringLiteral("http://verify.example/real?gameid=g7&appid=1001")},
-         0, 0},
-        {"newbie", "demo123", "", true,
-         {QStringLiteral("实名认证|实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证")}, {}, 1, 0},
+         0,
+         0},
+        {"newbie",
+         "demo123",
+         "",
+         true,
+         {QStringLiteral("实名认证|实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证")},
+         {},
+         1,
+         0},
         {"pending", "demo123", "", true, {}, {}, 0, 0},
         {"nobody", "demo123", "", false, {QStringLiteral("提示|登录失败，账号不存在")}, {}, 0, 0},
         {"demo", "wrong", "", false, {QStringLiteral("提示|密码错误")}, {}, 0, 0},
@@ -285,7 +302,8 @@ TEST_F(LoginAgainstPublisher, PhoneRegistrationThenIdentificationOfAnAdultStarts
               LoginFlow::FormAfter::EnableButton);
     EXPECT_EQ(host.messages, QStringList{QStringLiteral("提示|实名认证失败:身份证号码有误")});
     host.messages.clear();
-    EXPECT_EQ(flow.Identify(QStringLiteral("张三"), QStringLiteral("12345619990101005X")), LoginFlow::FormAfter::Close);
+    EXPECT_EQ(flow.Identify(QStringLiteral("张三"), QStringLiteral("12345619990101005X")),
+              LoginFlow::FormAfter::Close);
     EXPECT_EQ(host.messages, QStringList{QStringLiteral("提示|操作成功,当前实名认证为成年用户|info")});
     EXPECT_EQ(host.starts, 1);
     EXPECT_TRUE(loginSucess);
@@ -297,29 +315,63 @@ TEST_F(LoginFlowFixture, AnswersThatAreNotWhatTheyShouldBe)
     useSdk(server.url());
     QByteArray huge(50 * 1024 * 1024, ' ');
     huge.prepend("{\"msg\":\"登录成功\",\"data\":");
+    const QByteArray adult = R"({"msg":"登录成功","data":{"uid":"7","token":"tok-adult-ext","age_status":2,)";
     const struct {
         const char *what;
         QByteArray body;
         bool result;
         QString message;
+        int starts;
+        QString userName;
     } cases[] = {
-        {"not JSON", "<html>busy</html>", false, QStringLiteral("提示|连接服务器失败.")},
-        {"JSON but not an object", "[1,2]", false, QStringLiteral("提示|连接服务器失败.")},
-        {"msg of the wrong type", R"({"msg":["登录成功"]})", false, QStringLiteral("提示|登陆失败, 原因:“msg”的类型不符")},
-        {"no data", R"({"msg":"登录成功"})", false, QStringLiteral("提示|获取令牌错误！")},
-        {"age_status of the wrong type", R"({"msg":"登录成功","data":{"uid":"1","token":"t","age_status":[2]}})",
-         false, QStringLiteral("提示|登陆失败, 原因:“age_status”的类型不符")},
-        {"a 50 MB answer cut off inside", huge, false, QStringLiteral("提示|连接服务器失败.")},
-        {"no answer", QByteArray(), true, QString()},
+        {"not JSON", "<html>busy</html>", false, QStringLiteral("提示|连接服务器失败."), 0, {}},
+        {"JSON but not an object", "[1,2]", false, QStringLiteral("提示|连接服务器失败."), 0, {}},
+        {"msg of the wrong type",
+         R"({"msg":["登录成功"]})",
+         false,
+         QStringLiteral("提示|登陆失败, 原因:“msg”的类型不符"),
+         0,
+         {}},
+        {"no data", R"({"msg":"登录成功"})", false, QStringLiteral("提示|获取令牌错误！"), 0, {}},
+        {"age_status of the wrong type",
+         R"({"msg":"登录成功","data":{"uid":"1","token":"t","age_status":[2]}})",
+         false,
+         QStringLiteral("提示|登陆失败, 原因:“age_status”的类型不符"),
+         0,
+         {}},
+        {"a 50 MB answer cut off inside", huge, false, QStringLiteral("提示|连接服务器失败."), 0, {}},
+        {"no answer", QByteArray(), true, QString(), 0, {}},
+        // An adult whose extension block offers no sub-account plays as the account itself.
+        {"ext without small_list",
+         adult + R"("ext":{"uid":"70","username":"老兵","user_birthday":"1990-01-01","extra_param":"x1"}}})",
+         true, QString(), 1, QStringLiteral("老兵")},
+        {"ext null", adult + R"("ext":null}})", true, QString(), 1, QStringLiteral("demo")},
+        {"empty small_list",
+         adult + R"("ext":{"uid":"70","username":"","user_birthday":"1990-01-01","small_list":[]}}})", true,
+         QString(), 1, QStringLiteral("demo")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         host.messages.clear();
+        host.dialogs.clear();
+        host.starts = 0;
+        loginSucess = false;
+        globals.g_sUserId.clear();
+        flow.state().g_sUserBirthday.clear();
         server.respond({200, c.body});
         EXPECT_EQ(flow.SendLogin(QStringLiteral("demo"), QStringLiteral("demo123")), c.result);
         EXPECT_EQ(host.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
-        EXPECT_EQ(host.starts, 0);
+        EXPECT_EQ(host.starts, c.starts);
+        EXPECT_EQ(loginSucess, c.starts == 1);
+        EXPECT_TRUE(host.dialogs.isEmpty());
+        if (c.starts) {
+            EXPECT_EQ(globals.g_sUserId, QStringLiteral("7"));
+            EXPECT_EQ(globals.g_sUserName, c.userName);
+            EXPECT_EQ(flow.state().g_sUserBirthday,
+                      c.body.contains("1990-01-01") ? QStringLiteral("1990-01-01") : QString());
+        }
     }
+    secrets << "tok-adult-ext";
 }
 
 TEST(AccountInput, IdentityCardNumbers)

@@ -5,6 +5,7 @@
 #include "core/ZelError.h"
 
 #include "support/QtPrinters.h"
+#include "support/RecordingLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,27 +21,23 @@ QStringList words(const char *text)
     return QString::fromLatin1(text).split(u' ');
 }
 
-struct RecordingSink : LogSink {
-    QStringList lines;
-    void write(const QString &line) override { lines << line; }
-};
-
 class RememberedAccounts : public ::testing::Test {
 protected:
-    void SetUp() override { SetLogSink(sink); }
-    void TearDown() override { SetLogSink(nullptr); }
-
     void writeIni(const QByteArray &content)
     {
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    QString storedValue() const { return ProfileFile(ini).readString(QStringLiteral("UerID"), QStringLiteral("pams")); }
+    QString storedValue() const
+    {
+        return ProfileFile(ini).readString(QStringLiteral("UerID"), QStringLiteral("pams"));
+    }
     void storeDocument(const QString &text) const
     {
         ProfileFile f(ini);
-        f.writeString(QStringLiteral("UerID"), QStringLiteral("pams"), EncryptStrToHex(text, RememberedAccountsStore::kKey));
+        f.writeString(QStringLiteral("UerID"), QStringLiteral("pams"),
+                      EncryptStrToHex(text, RememberedAccountsStore::kKey));
         ASSERT_TRUE(f.save());
     }
     QStringList names() const
@@ -55,7 +52,7 @@ protected:
     QTemporaryDir dir;
     QString ini = dir.filePath(QStringLiteral("launcher.ini"));
     RememberedAccountsStore store{[this] { return ini; }};
-    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    RecordingLog log;
     TLinkServerNode node{QStringLiteral("1024*768"), 3, QStringLiteral("12")};
 };
 
@@ -66,12 +63,14 @@ protected:
 //   python3 -c "import sys; sys.stdout.buffer.write(DOC.encode('gbk'))" > doc.bin
 //   openssl enc -des-ecb -K $(printf tQm7vDk2 | xxd -p) -provider legacy -provider default
 //       -in doc.bin | xxd -p -u
-// with DOC = {"Username":[{"acount":"外部账号","Pw":"pw1","gSrvid":"7","ResolutionRatio":"1024*768","comBoxInfo":2}]}
+// with DOC =
+// {"Username":[{"acount":"外部账号","Pw":"pw1","gSrvid":"7","ResolutionRatio":"1024*768","comBoxInfo":2}]}
 TEST_F(RememberedAccounts, ValueWrittenOutsideOurCodeReads)
 {
-    writeIni("[UerID]\r\npams=611889F0B1C659E0C7DE2F36DF6228D2F63312272ECDC436000E9AD611BFA6B02C20886E87CB2442"
-             "7853C88B887047DE441F3DEC31CAFC405108F5681E9F7B372771F47AC066CCFC52E573EE738F4DCE7B528C25F64CC7FA"
-             "77727B8409D5F1A2B4C98EC95848123FB129EFAD3FAB6E6A\r\n");
+    writeIni(
+        "[UerID]\r\npams=611889F0B1C659E0C7DE2F36DF6228D2F63312272ECDC436000E9AD611BFA6B02C20886E87CB2442"
+        "7853C88B887047DE441F3DEC31CAFC405108F5681E9F7B372771F47AC066CCFC52E573EE738F4DCE7B528C25F64CC7FA"
+        "77727B8409D5F1A2B4C98EC95848123FB129EFAD3FAB6E6A\r\n");
     const QList<AccountRecord> records = store.readRepaired();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].acount, QStringLiteral("外部账号"));
@@ -122,8 +121,9 @@ TEST_F(RememberedAccounts, CutDocumentIsRepairedToItsFirstFiveRecords)
     // Eight records make more than 2047 hexadecimal digits, so the profile read cuts the value.
     QString doc = QStringLiteral("{\"Username\":[");
     for (int i = 0; i < 8; ++i)
-        doc += QStringLiteral("%1{\"acount\":\"user%2\",\"Pw\":\"%3\",\"gSrvid\":\"1\",\"ResolutionRatio\":\"800x600\","
-                              "\"comBoxInfo\":0}")
+        doc += QStringLiteral(
+                   "%1{\"acount\":\"user%2\",\"Pw\":\"%3\",\"gSrvid\":\"1\",\"ResolutionRatio\":\"800x600\","
+                   "\"comBoxInfo\":0}")
                    .arg(i ? QStringLiteral(",") : QString())
                    .arg(i)
                    .arg(QString(90, QChar(u'a' + i)));
@@ -149,17 +149,22 @@ TEST_F(RememberedAccounts, UnreadableValuesFailQuietlyAndAreNotOverwritten)
         {"empty value", "[UerID]\r\npams=\r\n"},
         {"no value in the section", "[UerID]\r\nother=1\r\n"},
         {"not hexadecimal", "[UerID]\r\npams=ZZ12\r\n"},
-        {"not JSON once deciphered", "[UerID]\r\npams=" + EncryptStrToHex(QStringLiteral("hello"), RememberedAccountsStore::kKey).toLatin1() + "\r\n"},
-        {"wrong member types", "[UerID]\r\npams=" + EncryptStrToHex(QStringLiteral("{\"Username\":7}"), RememberedAccountsStore::kKey).toLatin1() + "\r\n"},
+        {"not JSON once deciphered",
+         "[UerID]\r\npams="
+             + EncryptStrToHex(QStringLiteral("hello"), RememberedAccountsStore::kKey).toLatin1() + "\r\n"},
+        {"wrong member types",
+         "[UerID]\r\npams="
+             + EncryptStrToHex(QStringLiteral("{\"Username\":7}"), RememberedAccountsStore::kKey).toLatin1()
+             + "\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         writeIni(c.ini);
         EXPECT_THROW(store.readRepaired(), ZelError);
         const QString before = storedValue();
-        sink->lines.clear();
+        log.take();
         store.SavLoginInfm(QStringLiteral("demo"), QStringLiteral("demo123"), 1, node);
-        EXPECT_EQ(sink->lines, QStringList{QStringLiteral("comboox存储账号密码错误")});
+        EXPECT_EQ(log.take(), QStringList{QStringLiteral("comboox存储账号密码错误")});
         EXPECT_EQ(storedValue(), before);
         EXPECT_FALSE(store.removeAccount(QStringLiteral("demo")).has_value());
     }

@@ -2,7 +2,9 @@
 #include "platform/AnsiCodec.h"
 
 #include "support/QtPrinters.h"
+#include "support/RecordingLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -140,12 +142,17 @@ TEST(ProfileFile, WritesChangeOnlyWhatTheyMust)
                                                   "k=v\r\n")));
 }
 
-TEST(ProfileFile, SaveNeedsItsFolderAndReplacesWhole)
+TEST(ProfileFile, SaveMakesItsFolderAndReplacesWhole)
 {
     QTemporaryDir dir;
-    ProfileFile nowhere(dir.filePath(QStringLiteral("missing/folder/x.ini")));
-    nowhere.writeString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-    EXPECT_FALSE(nowhere.save());
+    RecordingLog log;
+    // The game's ini folder does not exist until something writes there.
+    const QString fresh = dir.filePath(QStringLiteral("game/ZelQarix/ini/launcher.ini"));
+    ProfileFile made(fresh);
+    made.writeString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
+    ASSERT_TRUE(made.save());
+    EXPECT_EQ(ProfileFile(fresh).readString(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("c"));
+    EXPECT_TRUE(log.take().isEmpty());
 
     const QString path = writeFile(dir, "[a]\r\nb=old\r\n");
     ProfileFile ini(path);
@@ -153,4 +160,17 @@ TEST(ProfileFile, SaveNeedsItsFolderAndReplacesWhole)
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(ProfileFile(path).readString(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("new"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
+
+    // A folder that cannot be made (a file stands in its place): the save fails and says where
+    // and why.
+    const QString blocked = dir.filePath(QStringLiteral("settings.ini/inner/x.ini"));
+    ProfileFile nowhere(blocked);
+    nowhere.writeString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
+    EXPECT_FALSE(nowhere.save());
+    const QStringList lines = log.take();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].contains(blocked)) << lines[0].toStdString();
+    EXPECT_GT(lines[0].size(), blocked.size() + 10)
+        << "a reason follows the path: " << lines[0].toStdString();
+    EXPECT_EQ(ProfileFile(path).readString(QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("new"));
 }

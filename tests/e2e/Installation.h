@@ -151,7 +151,10 @@ struct Installation {
         env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
         env.insert(QStringLiteral("ZELLOGIN_LOG"), log);
         env.insert(QStringLiteral("ZELLOGIN_DEPLOY"), dir.filePath(QStringLiteral("deploy.json")));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        // Qt WebEngine's own teardown deletes one of its objects through the wrong type; under
+        // ASan that aborts the launcher on its way out, before it saves its settings.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QStringLiteral("detect_leaks=0:new_delete_type_mismatch=0"));
         return env;
     }
 

@@ -4,7 +4,9 @@
 
 #include "Installation.h"
 
-#include <QStandardPaths>
+#include "support/VirtualDisplay.h"
+
+#include <QImage>
 
 #include <csignal>
 #include <optional>
@@ -12,48 +14,6 @@
 using namespace e2e;
 
 namespace {
-
-// A virtual X display on a free display number, stopped with the test.
-struct VirtualDisplay {
-    QProcess process;
-    QString name;
-
-    VirtualDisplay()
-    {
-        // -displayfd picks a free number and writes it to the given descriptor: stdout here.
-        process.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")});
-        if (!process.waitForStarted(10000))
-            return;
-        waitUntil([&] { return process.canReadLine(); }, 10000);
-        const QByteArray number = process.readLine().trimmed();
-        if (!number.isEmpty())
-            name = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-
-    ~VirtualDisplay()
-    {
-        process.terminate();
-        if (!process.waitForFinished(10000))
-            process.kill();
-    }
-};
-
-// Runs xdotool on the display; its standard output.
-QString xdotool(const QString &display, const QStringList &arguments)
-{
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    EXPECT_TRUE(tool.waitForFinished(15000)) << arguments.join(u' ').toStdString();
-    EXPECT_EQ(tool.exitCode(), 0) << arguments.join(u' ').toStdString() << ": "
-                                  << tool.readAllStandardError().toStdString();
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
 
 // The first top-level JSON object in the text: the stand-in prints it indented, opening and
 // closing at the start of a line.
@@ -84,11 +44,94 @@ QList<pid_t> processesOf(const QString &executable)
     return found;
 }
 
+// Height of a row in the demo skin's server tree.
+constexpr int kTreeRow = 16;
+
+// Where the demo skin puts the controls a player uses, from the window's top left corner.
+const QPoint kAccountEdit(620 + 150, 388 + 15);
+const QPoint kPasswordEdit(620 + 150, 426 + 15);
+const QPoint kRememberBox(622 + 10, 466 + 10);
+const QRect kRememberBoxArea(622, 466, 100, 20);
+const QPoint kStartButton(608 + 168, 556 + 36);
+const QPoint kSecondServer(620 + 60, 172 + kTreeRow * 2 + kTreeRow / 2);
+
+// The player in front of the demo window: finds it on the display, clicks and types there.
+struct Player {
+    QString display;
+    QPoint origin{-1, -1};
+
+    explicit Player(const QString &displayName) : display(displayName)
+    {
+        const QString geometry =
+            xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), QStringLiteral("泽洛传奇"),
+                              QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
+        static const QRegularExpression position(QStringLiteral("X=(\\d+)\\nY=(\\d+)\\n"));
+        const QRegularExpressionMatch at = position.match(geometry);
+        EXPECT_TRUE(at.hasMatch()) << geometry.toStdString();
+        if (at.hasMatch())
+            origin = QPoint(at.captured(1).toInt(), at.captured(2).toInt());
+    }
+
+    bool found() const { return origin.x() >= 0; }
+
+    void clickAt(const QPoint &at) const
+    {
+        xdotool(display,
+                {QStringLiteral("mousemove"), QString::number(origin.x() + at.x()),
+                 QString::number(origin.y() + at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    void type(const QString &text) const
+    {
+        xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    }
+
+    // What the window shows in the area (window coordinates), grabbed from the display.
+    QImage look(const QRect &area) const
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("screen.png"));
+        QProcess grab;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        grab.setProcessEnvironment(env);
+        grab.start(QStringLiteral(SCREENSHOT_PATH), {file});
+        EXPECT_TRUE(grab.waitForFinished(15000));
+        EXPECT_EQ(grab.exitCode(), 0) << grab.readAllStandardError().toStdString();
+        return QImage(file).convertToFormat(QImage::Format_RGB32).copy(area.translated(origin));
+    }
+};
+
+// Waits until the log holds the text at least count times.
+bool waitForLogCount(const Installation &installation, const QString &text, int count, int ms)
+{
+    waitUntil([&] { return installation.logText().count(text) >= count; }, ms);
+    return installation.logText().count(text) >= count;
+}
+
+// Ends the stand-in clients a test's launcher started.
+struct EndClient {
+    QString executable;
+    ~EndClient()
+    {
+        for (pid_t pid : processesOf(executable))
+            ::kill(pid, SIGTERM);
+    }
+};
+
+// The stand-in client's report from the launcher's output file, once the client has run.
+std::optional<json> waitForReport(const QString &output)
+{
+    std::optional<json> report;
+    waitUntil([&] { return (report = reportIn(readFile(output))).has_value(); }, 20000);
+    return report;
+}
+
 TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
 {
-    for (const char *tool : {"Xvfb", "xdotool"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/bootstrap installs it)";
+    REQUIRE_PROGRAMS(QStringLiteral("Xvfb"), QStringLiteral("xdotool"));
     VirtualDisplay display;
     ASSERT_FALSE(display.name.isEmpty()) << display.process.readAllStandardError().toStdString();
 
@@ -105,15 +148,7 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
     Stop stop{launcher};
     launcher.setStandardOutputFile(output);
     installation.start(launcher, env);
-    const QString client = installation.gameDir() + QStringLiteral("ZelQarix/GameClient.exe");
-    struct EndClient {
-        QString executable;
-        ~EndClient()
-        {
-            for (pid_t pid : processesOf(executable))
-                ::kill(pid, SIGTERM);
-        }
-    } endClient{client};
+    const EndClient endClient{installation.gameDir() + QStringLiteral("ZelQarix/GameClient.exe")};
 
     ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 30000))
         << installation.logText().toStdString();
@@ -121,34 +156,17 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
         << installation.logText().toStdString();
 
     // The window is borderless and centred; the controls sit where the skin puts them.
-    const QString geometry =
-        xdotool(display.name,
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QStringLiteral("泽洛传奇"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
-    static const QRegularExpression position(QStringLiteral("X=(\\d+)\\nY=(\\d+)\\n"));
-    const QRegularExpressionMatch at = position.match(geometry);
-    ASSERT_TRUE(at.hasMatch()) << geometry.toStdString();
-    const int left = at.captured(1).toInt();
-    const int top = at.captured(2).toInt();
-    EXPECT_EQ(left, (1280 - 977) / 2);
-    EXPECT_EQ(top, (800 - 656) / 2);
-    const auto clickAt = [&](int x, int y) {
-        xdotool(display.name, {QStringLiteral("mousemove"), QString::number(left + x),
-                               QString::number(top + y), QStringLiteral("click"), QStringLiteral("1")});
-    };
-    const auto type = [&](const QString &text) {
-        xdotool(display.name,
-                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    };
-    clickAt(620 + 150, 388 + 15); // EditAccount
-    type(QStringLiteral("demo"));
-    clickAt(620 + 150, 426 + 15); // EditPassword
-    type(QStringLiteral("demo123"));
-    clickAt(608 + 168, 556 + 36); // BtnStart
+    const Player player(display.name);
+    ASSERT_TRUE(player.found());
+    EXPECT_EQ(player.origin, QPoint((1280 - 977) / 2, (800 - 656) / 2));
+    player.clickAt(kAccountEdit);
+    player.type(QStringLiteral("demo"));
+    player.clickAt(kPasswordEdit);
+    player.type(QStringLiteral("demo123"));
+    player.clickAt(kStartButton);
 
     // The launcher ends once the client runs; the client's report follows on the shared output.
-    std::optional<json> report;
-    waitUntil([&] { return (report = reportIn(readFile(output))).has_value(); }, 20000);
+    const std::optional<json> report = waitForReport(output);
     const QString log = installation.logText();
     ASSERT_TRUE(report.has_value()) << readFile(output).toStdString() << log.toStdString() << "\nwindows: "
                                     << xdotool(display.name,
@@ -160,6 +178,7 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
     ASSERT_FALSE(report->is_discarded()) << readFile(output).toStdString();
     EXPECT_TRUE(launcher.waitForFinished(10000));
     EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(launcher.exitCode(), 0) << readFile(output).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("开始启动游戏 "))) << log.toStdString();
 
     const json &r = *report;
@@ -181,6 +200,91 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
     // Neither the password nor the token reached the log.
     EXPECT_FALSE(log.contains(QStringLiteral("demo123")));
     EXPECT_FALSE(log.contains(QString::fromStdString(token)));
+}
+
+// A player who ticks "remember password" finds the account, the password, the ticked box and the
+// server again at the next start, and starts the game without typing anything. The game's ini
+// folder does not exist until the launcher writes there.
+TEST(LauncherOnADisplay, RemembersTheAccountThePasswordAndTheServerForTheNextStart)
+{
+    REQUIRE_PROGRAMS(QStringLiteral("Xvfb"), QStringLiteral("xdotool"));
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name.isEmpty()) << display.process.readAllStandardError().toStdString();
+
+    PublisherProcess publisher(demoPublisherConfig());
+    // The tree is the only server picker; the remember box stays.
+    Installation installation(publisher.url(),
+                              [](QString &skin) { dropObject(skin, QStringLiteral("CmbServer")); });
+    QProcessEnvironment env = installation.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name);
+    const EndClient endClient{installation.gameDir() + QStringLiteral("ZelQarix/GameClient.exe")};
+    const QString gameIni = installation.gameDir() + QStringLiteral("ZelQarix/ini/launcher.ini");
+
+    QImage unticked, ticked;
+    {
+        const QString output = installation.path(QStringLiteral("first.txt"));
+        QProcess launcher;
+        Stop stop{launcher};
+        launcher.setStandardOutputFile(output);
+        installation.start(launcher, env);
+        ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 30000))
+            << installation.logText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(gameIni)) << "the demo client package brings no ini folder";
+        const Player player(display.name);
+        ASSERT_TRUE(player.found());
+        // The second server of the first zone: 沙巴克, below 电信一区 and 龙城.
+        player.clickAt(kSecondServer);
+        ASSERT_TRUE(installation.waitForLog(QStringLiteral("TreeMouseDown SrvID=102"), 10000))
+            << installation.logText().toStdString();
+        ASSERT_TRUE(installation.waitForLog(QStringLiteral("Print 服务器状态良好"), 10000))
+            << installation.logText().toStdString();
+        player.clickAt(kAccountEdit);
+        player.type(QStringLiteral("demo"));
+        player.clickAt(kPasswordEdit);
+        player.type(QStringLiteral("demo123"));
+        unticked = player.look(kRememberBoxArea);
+        player.clickAt(kRememberBox);
+        waitUntil([&] { return player.look(kRememberBoxArea) != unticked; }, 5000);
+        ticked = player.look(kRememberBoxArea);
+        ASSERT_NE(ticked, unticked) << "the box shows its tick";
+        player.clickAt(kStartButton);
+        const std::optional<json> report = waitForReport(output);
+        ASSERT_TRUE(report.has_value())
+            << readFile(output).toStdString() << installation.logText().toStdString();
+        EXPECT_EQ((*report)["env"]["content"]["serverId"], 102);
+        EXPECT_TRUE(launcher.waitForFinished(10000));
+        EXPECT_EQ(launcher.exitCode(), 0) << readFile(output).toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(gameIni));
+
+    // The next start: nothing typed, nothing clicked but the start button.
+    const QString output = installation.path(QStringLiteral("second.txt"));
+    QProcess launcher;
+    Stop stop{launcher};
+    launcher.setStandardOutputFile(output);
+    installation.start(launcher, env);
+    ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 30000))
+        << installation.logText().toStdString();
+    // The remembered server is connected by itself.
+    ASSERT_TRUE(waitForLogCount(installation, QStringLiteral("TreeMouseDown SrvID=102"), 2, 10000))
+        << installation.logText().toStdString();
+    ASSERT_TRUE(waitForLogCount(installation, QStringLiteral("Print 服务器状态良好"), 2, 10000))
+        << installation.logText().toStdString();
+    const Player player(display.name);
+    ASSERT_TRUE(player.found());
+    EXPECT_EQ(player.look(kRememberBoxArea), ticked) << "the remember box is ticked again";
+    player.clickAt(kStartButton);
+    const std::optional<json> report = waitForReport(output);
+    ASSERT_TRUE(report.has_value()) << readFile(output).toStdString() << installation.logText().toStdString();
+    const json &handed = (*report)["env"]["content"];
+    EXPECT_EQ(handed["user_name"], "demo");
+    EXPECT_EQ(handed["user_id"], "10001");
+    EXPECT_EQ(handed["serverId"], 102);
+    EXPECT_EQ(handed["title"], "沙巴克");
+    EXPECT_TRUE(launcher.waitForFinished(10000));
+    EXPECT_EQ(launcher.exitCode(), 0) << readFile(output).toStdString();
+    EXPECT_FALSE(installation.logText().contains(QStringLiteral("demo123")));
 }
 
 } // namespace

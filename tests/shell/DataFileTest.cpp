@@ -6,11 +6,11 @@
 #include "shell/DataFileWriter.h"
 
 #include "support/QtPrinters.h"
+#include "support/RecordingLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,26 +79,19 @@ DataFileContent sampleContent(Variant variant)
 // Fixtures made by tests/shell/fixtures/zeldat.py, a writer that shares no code with ours.
 QByteArray fixture(const char *name)
 {
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + QLatin1String(name)));
+    QFile file(QFileInfo(QStringLiteral(__FILE__))
+                   .dir()
+                   .filePath(QStringLiteral("fixtures/") + QLatin1String(name)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }
 
 QString fixturePath(const char *name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + QLatin1String(name));
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .filePath(QStringLiteral("fixtures/") + QLatin1String(name));
 }
-
-class RecordingSink : public LogSink {
-public:
-    void write(const QString &line) override
-    {
-        QMutexLocker lock(&mutex);
-        lines << line;
-    }
-    QMutex mutex;
-    QStringList lines;
-};
 
 } // namespace
 
@@ -179,14 +172,13 @@ TEST(DataFile, ReadsWhatThePublisherToolWritesUnderEitherKeyVariant)
 
 TEST(DataFile, LoadExeInfoLogsItsLines)
 {
-    auto sink = std::make_shared<RecordingSink>();
-    SetLogSink(sink);
+    RecordingLog log;
     TempDataFile file(sampleContent(Variant::Ansi));
     TExeInfo info;
     EXPECT_TRUE(DataFile(file.path).LoadExeInfo(info, QStringLiteral("/opt/zel/ZelLogin")));
-    SetLogSink(nullptr);
+    log.detach();
     EXPECT_EQ(
-        sink->lines,
+        log.lines(),
         QStringList({QStringLiteral("LoadExeInfo /opt/zel/ZelLogin"), QStringLiteral("sAppName ZelLogin.exe"),
                      QStringLiteral("sHomePage http://home.example"), QStringLiteral("sConfigAddress cfg"),
                      QStringLiteral("sGameAddress http://game.example/modlist"),
@@ -349,9 +341,10 @@ TEST(DataFile, LyingSkinSizeIsAnErrorNotAnAllocation)
                 dataFile.OpenSkin();
                 FAIL() << "no error";
             } catch (const ZelError &e) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("gives a skin of %1 bytes, but only 73 bytes precede "
-                                                                "the configuration block")
-                                                     .arg(QLatin1String(claimed))))
+                EXPECT_TRUE(
+                    e.message().contains(QStringLiteral("gives a skin of %1 bytes, but only 73 bytes precede "
+                                                        "the configuration block")
+                                             .arg(QLatin1String(claimed))))
                     << e.message().toStdString();
             }
         }

@@ -3,10 +3,10 @@
 #include "platform/HostName.h"
 
 #include "support/QtPrinters.h"
+#include "support/RecordingLog.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -77,17 +77,7 @@ TEST(Helpers, RegistryValuesWithTheirLogLines)
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    struct Lines : LogSink {
-        void write(const QString &line) override
-        {
-            QMutexLocker lock(&mutex);
-            lines << line;
-        }
-        QMutex mutex;
-        QStringList lines;
-    };
-    auto sink = std::make_shared<Lines>();
-    SetLogSink(sink);
+    RecordingLog log;
 
     const QString key = QStringLiteral("\\SOFTWARE\\QarixClient");
     QString value = QStringLiteral("untouched");
@@ -119,13 +109,12 @@ TEST(Helpers, RegistryValuesWithTheirLogLines)
     QString kept = QStringLiteral("kept");
     EXPECT_TRUE(ReadRegValue(1, key, QStringLiteral("ExePath"), kept));
     EXPECT_EQ(kept, QStringLiteral("kept"));
-    SetLogSink(nullptr);
+    log.detach();
     qunsetenv("XDG_CONFIG_HOME");
 
-    EXPECT_EQ(sink->lines.value(0),
-              QStringLiteral("读取注册表路径 \\SOFTWARE\\QarixClient ExePath ()"));
-    EXPECT_EQ(sink->lines.value(1),
+    const QStringList lines = log.lines();
+    EXPECT_EQ(lines.value(0), QStringLiteral("读取注册表路径 \\SOFTWARE\\QarixClient ExePath ()"));
+    EXPECT_EQ(lines.value(1),
               QStringLiteral("写入注册表路径 \\SOFTWARE\\QarixClient ExePath (  /games/zel/  )"));
-    EXPECT_EQ(sink->lines.value(2),
-              QStringLiteral("读取注册表路径 \\SOFTWARE\\QarixClient ExePath (/games/zel/)"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("读取注册表路径 \\SOFTWARE\\QarixClient ExePath (/games/zel/)"));
 }

@@ -4,10 +4,11 @@
 #include "platform/AnsiCodec.h"
 
 #include "support/QtPrinters.h"
+#include "support/RecordingLog.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,21 +17,6 @@ using namespace zel;
 
 namespace {
 
-struct LogLines : LogSink {
-    void write(const QString &line) override
-    {
-        QMutexLocker lock(&mutex);
-        lines << line;
-    }
-    QStringList take()
-    {
-        QMutexLocker lock(&mutex);
-        return std::exchange(lines, {});
-    }
-    QMutex mutex;
-    QStringList lines;
-};
-
 // The launcher settings file lives in the temporary folder: give each test its own.
 class SettingsTest : public ::testing::Test {
 protected:
@@ -38,13 +24,8 @@ protected:
     {
         qputenv("TMPDIR", tmp.path().toUtf8());
         globals.g_sAppTitle = QStringLiteral("热血传奇");
-        SetLogSink(log);
     }
-    void TearDown() override
-    {
-        SetLogSink(nullptr);
-        qunsetenv("TMPDIR");
-    }
+    void TearDown() override { qunsetenv("TMPDIR"); }
 
     QString settingsPath() const { return tmp.filePath(QStringLiteral("热血传奇.ini")); }
     void writeSettings(const QString &text)
@@ -56,7 +37,7 @@ protected:
 
     QTemporaryDir tmp;
     Globals globals;
-    std::shared_ptr<LogLines> log = std::make_shared<LogLines>();
+    RecordingLog log;
 };
 
 class Accounts : public RememberedAccounts {
@@ -75,7 +56,7 @@ TEST_F(SettingsTest, NoFileKeepsTheInitialValues)
     const QString path = SettingsFileName(globals.g_sAppTitle);
     EXPECT_EQ(path, tmp.path() + QStringLiteral("/\\热血传奇.ini"));
     ReadSettings(globals, nullptr);
-    EXPECT_EQ(log->take(), QStringList{QStringLiteral("读取配置文件失败 ") + path});
+    EXPECT_EQ(log.take(), QStringList{QStringLiteral("读取配置文件失败 ") + path});
     const Globals initial;
     EXPECT_EQ(globals.g_nResolution, 8);
     EXPECT_FALSE(globals.g_bFullScreen);
@@ -92,7 +73,7 @@ TEST_F(SettingsTest, ReadsTheKeysWithTheirDefaults)
 {
     writeSettings(QStringLiteral("[客户端]\r\n默认账号=player1\r\n默认服务器=42\r\n分辨率=3\r\n"));
     ReadSettings(globals, nullptr);
-    EXPECT_EQ(log->take(),
+    EXPECT_EQ(log.take(),
               QStringList{QStringLiteral("读取配置文件成功 ") + SettingsFileName(globals.g_sAppTitle)});
     EXPECT_EQ(globals.g_sDefaultAccount, QStringLiteral("player1"));
     EXPECT_EQ(globals.g_nServerId, 42);
@@ -128,11 +109,11 @@ TEST_F(SettingsTest, RememberedServerOnceTheSkinIsLoaded)
     EXPECT_EQ(none.loads, 1);
 
     Accounts garbage(QStringLiteral("12abc"));
-    log->take();
+    log.take();
     ReadSettings(globals, &garbage);
     EXPECT_EQ(garbage.loads, 0) << "a server id that is not a number ends the read";
     // The file was read; the failure is the remembered id's, not the file's.
-    EXPECT_EQ(log->take(),
+    EXPECT_EQ(log.take(),
               QStringList({QStringLiteral("读取配置文件成功 ") + SettingsFileName(globals.g_sAppTitle),
                            QStringLiteral("remembered server id '12abc' is not a number")}));
 }
@@ -143,7 +124,8 @@ TEST_F(SettingsTest, WriteSettingsCreatesTheFile)
     globals.g_nServerId = 5;
     globals.g_bFullScreen = true;
     ASSERT_TRUE(WriteSettings(globals));
-    EXPECT_EQ(log->take(), QStringList{QStringLiteral("保存配置文件 ") + SettingsFileName(globals.g_sAppTitle)});
+    EXPECT_EQ(log.take(),
+              QStringList{QStringLiteral("保存配置文件 ") + SettingsFileName(globals.g_sAppTitle)});
     QFile file(settingsPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(),
@@ -165,8 +147,8 @@ TEST_F(SettingsTest, GameIniBesideTheLauncherOrInTheGameDirectory)
     globals.g_LinkServerNode.gSrvid = QStringLiteral("9");
     globals.g_LinkServerNode.comBoxInfo = 2;
 
-    EXPECT_FALSE(SaveGameIni(globals)) << "the game's ini folder does not exist yet";
-    ASSERT_TRUE(QDir().mkpath(game.filePath(QStringLiteral("ZelQarix/ini"))));
+    // The game's ini folder does not exist yet: the save makes it.
+    ASSERT_FALSE(QFileInfo::exists(game.filePath(QStringLiteral("ZelQarix"))));
     ASSERT_TRUE(SaveGameIni(globals));
     const QString inGame = game.filePath(QStringLiteral("ZelQarix/ini/launcher.ini"));
     QFile file(inGame);

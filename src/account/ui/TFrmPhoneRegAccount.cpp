@@ -64,6 +64,8 @@ TFrmPhoneRegAccount::TFrmPhoneRegAccount(LoginFlow &flow, LoginHost &host, QWidg
     connect(&Timer1, &QTimer::timeout, this, &TFrmPhoneRegAccount::Timer1Timer);
     connect(sbOK, &QPushButton::clicked, this, &TFrmPhoneRegAccount::sbOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The size it is shown at from the start, so it can be centred before its first showing.
+    adjustSize();
 }
 
 void TFrmPhoneRegAccount::SendRegPhoneBtnClick()
@@ -81,7 +83,8 @@ void TFrmPhoneRegAccount::SendRegPhoneBtnClick()
 void TFrmPhoneRegAccount::Timer1Timer()
 {
     const quint32 now = tickCount();
-    SendRegPhoneBtn->setText(QString::number(qint32(FPhoneRegTickCount - now) / 1000) + QStringLiteral("秒后"));
+    SendRegPhoneBtn->setText(QString::number(qint32(FPhoneRegTickCount - now) / 1000)
+                             + QStringLiteral("秒后"));
     if (qint32(FPhoneRegTickCount - now) <= 0) {
         SendRegPhoneBtn->setEnabled(true);
         SendRegPhoneBtn->setText(SendRegPhoneBtn->toolTip());

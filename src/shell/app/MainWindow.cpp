@@ -1,7 +1,7 @@
 #include "shell/app/MainWindow.h"
 
-#include "core/Log.h"
 #include "core/FormStream.h"
+#include "core/Log.h"
 #include "platform/Compositing.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
@@ -39,8 +39,7 @@ class GuardedSelectionModel : public QItemSelectionModel {
 public:
     GuardedSelectionModel(QAbstractItemModel *model, std::function<bool()> refuse, QObject *parent)
         : QItemSelectionModel(model, parent), m_refuse(std::move(refuse))
-    {
-    }
+    {}
     void select(const QModelIndex &index, SelectionFlags command) override
     {
         if (!m_refuse())
@@ -51,6 +50,7 @@ public:
         if (!m_refuse())
             QItemSelectionModel::select(selection, command);
     }
+
 private:
     std::function<bool()> m_refuse;
 };
@@ -86,7 +86,8 @@ TMainForm::TMainForm(Globals &globals, TuClientApp *app, TSplashForm_Login_ZelK9
     setObjectName(QStringLiteral("TMainForm"));
     // Defaults a skin overrides.
     // Owned by the splash window, it stays above it and leaves the taskbar entry to it.
-    setWindowFlags(parent ? Qt::Window | Qt::FramelessWindowHint | Qt::Tool : Qt::Window | Qt::FramelessWindowHint);
+    setWindowFlags(parent ? Qt::Window | Qt::FramelessWindowHint | Qt::Tool
+                          : Qt::Window | Qt::FramelessWindowHint);
     resize(977, 656);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
@@ -137,6 +138,13 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
         Q_EMIT skinDamaged(QStringLiteral("写入皮肤出现异常"));
     }
 
+    // The colour key (on, button face, unless the skin says otherwise) makes the bare surface
+    // see-through where it has the key's colour: then the splash window shows through, and the
+    // pictures that need their alpha go there. Behind an opaque surface they would never be seen.
+    const QColor key = built.transparentColorValue.value_or(VclSystemColor(15));
+    m_seeThrough = g_bTrueColor32 && built.transparentColor.value_or(true)
+                   && (!autoFillBackground() || palette().color(QPalette::Window) == key);
+
     if (m_app)
         m_app->setComponents(this, m_components);
     for (QWidget *control : std::as_const(m_components)) {
@@ -148,11 +156,7 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
     else if (m_app && m_app->UserNameCombobox && m_app->EditPW)
         QWidget::setTabOrder(m_app->UserNameCombobox, m_app->EditPW);
 
-    // The colour key (on, button face, unless the skin says otherwise) makes the bare surface
-    // see-through where it has the key's colour: then the splash window shows through.
-    const QColor key = built.transparentColorValue.value_or(VclSystemColor(15));
-    if (g_bTrueColor32 && built.transparentColor.value_or(true)
-        && (!autoFillBackground() || palette().color(QPalette::Window) == key)) {
+    if (m_seeThrough) {
         setAutoFillBackground(false);
         setAttribute(Qt::WA_TranslucentBackground);
     }
@@ -202,11 +206,12 @@ void TMainForm::wireFirstTable(QWidget *control)
         case TuURLKind::ukCustom:
             break;
         }
-    } else if (auto *start = qobject_cast<TuStartBtton *>(control); start && isExactly<TuStartBtton>(control)) {
+    } else if (auto *start = qobject_cast<TuStartBtton *>(control);
+               start && isExactly<TuStartBtton>(control)) {
         start->setEnabled(false);
         start->setOnClick([this] { SaveGameIni(m_globals); });
-    } else if (isExactly<TuRegisterButton>(control) || isExactly<TuGetBackPassButton>(control) ||
-               isExactly<TuChangePassButton>(control)) {
+    } else if (isExactly<TuRegisterButton>(control) || isExactly<TuGetBackPassButton>(control)
+               || isExactly<TuChangePassButton>(control)) {
         control->setEnabled(false);
     } else if (isExactly<TuCurProgressBar>(control) || isExactly<TuAllProgressBar>(control)) {
         auto *bar = static_cast<QProgressBar *>(control);
@@ -229,8 +234,8 @@ void TMainForm::wireFirstTable(QWidget *control)
         tree->setPalette(palette);
         if (app) {
             QItemSelectionModel *old = tree->selectionModel();
-            tree->setSelectionModel(
-                new GuardedSelectionModel(tree->model(), [app] { return app->FAtCheckVer; }, tree));
+            tree->setSelectionModel(new GuardedSelectionModel(
+                tree->model(), [app] { return app->FAtCheckVer; }, tree));
             delete old;
             tree->viewport()->installEventFilter(this);
             app->TreeView = tree;
@@ -259,11 +264,12 @@ void TMainForm::wireFirstTable(QWidget *control)
         auto *combo = static_cast<TuXnCombobox *>(control);
         combo->clear();
         if (app) {
-            connect(combo, &QComboBox::activated, app, [app, combo] { app->serverView().XnComboboxChange(combo); });
+            connect(combo, &QComboBox::activated, app,
+                    [app, combo] { app->serverView().XnComboboxChange(combo); });
             app->XnComboBox = combo;
         }
     } else if (isExactly<TuImage>(control)) {
-        if (g_bTrueColor32 && control->isVisibleTo(this)) {
+        if (m_seeThrough && control->isVisibleTo(this)) {
             control->hide();
             SetSkinTag(control, 9999);
         }

@@ -50,6 +50,9 @@ private:
     TSplashForm_Login_ZelK9 *m_splash;
     QList<QWidget *> m_components;
     QStringList m_problems;
+    // The window is see-through by its colour key and the splash window blends the alpha of the
+    // pictures behind it.
+    bool m_seeThrough = false;
 };
 
 } // namespace zel

@@ -1,9 +1,11 @@
+#include "shell/app/MainWindow.h"
+#include "account/ui/TFrmPhoneRegAccount.h"
 #include "core/FormStream.h"
 #include "core/FormText.h"
 #include "core/GraphicPayload.h"
 #include "shell/DataFile.h"
 #include "shell/DataFileWriter.h"
-#include "shell/app/MainWindow.h"
+#include "shell/app/AccountPanel.h"
 #include "shell/app/MessagePresenter.h"
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
@@ -18,6 +20,7 @@
 #include "shell/ui/controls/TuProgressBar.h"
 #include "shell/ui/controls/TuSwitch.h"
 #include "shell/ui/controls/TuTreeView.h"
+#include "shell/ui/dialogs/TFrmSetting.h"
 
 #include "support/OwnTempFolder.h"
 #include "support/PublisherProcess.h"
@@ -28,6 +31,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +43,10 @@ namespace {
 struct RecordingMessages : MessagePresenter {
     QStringList shown;
     bool answer = false;
-    void inform(const QString &caption, const QString &text, bool) override { shown << caption + u'|' + text; }
+    void inform(const QString &caption, const QString &text, bool) override
+    {
+        shown << caption + u'|' + text;
+    }
     bool ask(const QString &caption, const QString &text) override
     {
         shown << caption + u'|' + text;
@@ -279,6 +287,43 @@ TEST(MainWindow, TheSkinIsWiredToTheController)
     EXPECT_EQ(w.splash.geometry(), w.form->geometry());
 }
 
+// The picture goes to the splash window, which blends its alpha, only where the main window is
+// see-through by its colour key; on an opaque main window the splash is hidden behind it, so the
+// picture stays where the player sees it.
+TEST(MainWindow, PicturesMoveToTheSplashOnlyBehindAColourKey)
+{
+    const struct {
+        const char *formLines;
+        const char *imageLines;
+        bool onSplash;
+        bool onMainWindow;
+    } cases[] = {
+        {"", "", true, false},
+        {"  TransparentColor = False\n", "", false, true},
+        {"  Color = clBlack\n", "", false, true},
+        {"  Color = clBlack\n  TransparentColorValue = clBlack\n", "", true, false},
+        {"", "    Visible = False\n", false, false},
+    };
+    const QColor art(200, 150, 50);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.formLines) + c.imageLines);
+        QString skin = QString::fromUtf8(kSkin);
+        const QString form = QStringLiteral("object MainForm: TMainForm\n");
+        const QString image = QStringLiteral("  object ImgBack: TuImage\n");
+        skin.insert(skin.indexOf(image) + image.size(), QString::fromUtf8(c.imageLines));
+        skin.insert(skin.indexOf(form) + form.size(), QString::fromUtf8(c.formLines));
+        Window w(skin);
+        ASSERT_TRUE(w.form->g_bTrueColor32);
+        auto *back = w.control<TuImage>("ImgBack");
+        EXPECT_EQ(SkinTag(back) == 9999, c.onSplash);
+        EXPECT_EQ(back->isVisibleTo(w.form), c.onMainWindow);
+        const QImage splash = w.splash.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage main = w.form->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(splash.pixelColor(15, 15) == art, c.onSplash);
+        EXPECT_EQ(main.pixelColor(15, 15) == art, c.onMainWindow);
+    }
+}
+
 TEST(MainWindow, StatusLineColoursAndProgress)
 {
     Window w;
@@ -286,7 +331,8 @@ TEST(MainWindow, StatusLineColoursAndProgress)
     const struct {
         TMessageType type;
         QColor colour;
-    } cases[] = {{mtNormal, QColor(0, 255, 0)}, {mtError, QColor(255, 0, 0)}, {mtWaringin, QColor(255, 255, 0)}};
+    } cases[] = {
+        {mtNormal, QColor(0, 255, 0)}, {mtError, QColor(255, 0, 0)}, {mtWaringin, QColor(255, 255, 0)}};
     for (const auto &c : cases) {
         w.app.Print(c.type, QStringLiteral("消息"));
         EXPECT_EQ(status->text(), QStringLiteral("消息"));
@@ -374,6 +420,42 @@ TEST(MainWindow, AccountEditHints)
     EXPECT_EQ(account->text(), QStringLiteral("zhang"));
 }
 
+// The game settings and the phone registration open over the middle of the main window, placed
+// by the size they are shown at. The window system's frame around a dialog may shift it by its
+// own width.
+TEST(MainWindow, DialogsOpenCentredOverTheWindow)
+{
+    Window w;
+    const QPoint middle = w.form->geometry().center();
+    const auto expectCentred = [&](const QWidget *dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        const QMargins frame = dialog->windowHandle()->frameMargins();
+        const QRect area = dialog->geometry();
+        const std::string at = QStringLiteral("%1 at %2,%3 size %4x%5, window centre %6,%7")
+                                   .arg(QLatin1String(dialog->metaObject()->className()))
+                                   .arg(area.x())
+                                   .arg(area.y())
+                                   .arg(area.width())
+                                   .arg(area.height())
+                                   .arg(middle.x())
+                                   .arg(middle.y())
+                                   .toStdString();
+        EXPECT_LE(std::abs(area.center().x() - middle.x()), std::max(frame.left(), frame.right()) + 1) << at;
+        EXPECT_LE(std::abs(area.center().y() - middle.y()), std::max(frame.top(), frame.bottom()) + 1) << at;
+    };
+    QTimer::singleShot(0, w.form, [&] {
+        auto *setting = w.form->findChild<TFrmSetting *>();
+        ASSERT_NE(setting, nullptr);
+        expectCentred(setting);
+        setting->done(2);
+    });
+    w.app.ShowGameSetting();
+    w.app.ShowPhoneRegister();
+    expectCentred(w.app.accounts().phoneRegister());
+}
+
 TEST(MainWindow, CloseAsksFirst)
 {
     Window w;
@@ -400,7 +482,8 @@ TEST(MainWindow, AServerPickReachesTheGate)
     auto *status = w.control<TuInfLable>("LblStatus");
 
     // A group node is no server.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
     EXPECT_EQ(status->text(), QStringLiteral("请选择服务器..."));
 
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},

@@ -28,6 +28,23 @@ QList<QSize> Modes(std::initializer_list<std::pair<int, int>> sizes)
     return modes;
 }
 
+void WriteFile(const QTemporaryDir &dir, const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(dir.filePath(path)).absolutePath());
+    QFile file(dir.filePath(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Sizes as "WxH" texts, readable in a failure.
+std::string Texts(const QList<QSize> &sizes)
+{
+    QStringList texts;
+    for (const QSize &size : sizes)
+        texts << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    return texts.join(u' ').toStdString();
+}
+
 QStringList Items(const QComboBox *box)
 {
     QStringList items;
@@ -235,12 +252,7 @@ TEST(SelectPathDialog, DefaultOrPickedFolderBecomesTheGameDirectory)
 TEST(DisplayModes, ConnectedConnectorsOnly)
 {
     QTemporaryDir drm;
-    const auto write = [&](const QString &path, const QByteArray &bytes) {
-        QDir().mkpath(QFileInfo(drm.filePath(path)).absolutePath());
-        QFile file(drm.filePath(path));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    };
+    const auto write = [&](const QString &path, const QByteArray &bytes) { WriteFile(drm, path, bytes); };
     // Laid out as the kernel does: the modes of a connector one per line, the same size for
     // each refresh rate, interlaced ones marked with an "i".
     write(QStringLiteral("card0-HDMI-A-1/status"), "connected\n");
@@ -254,11 +266,56 @@ TEST(DisplayModes, ConnectedConnectorsOnly)
               (QList<QList<QSize>>{Modes({{1920, 1080}, {1920, 1080}, {1920, 1080}, {1280, 720}, {640, 480}}),
                                    Modes({{2560, 1600}})}));
     EXPECT_TRUE(ConnectorModes(drm.filePath(QStringLiteral("absent"))).isEmpty());
+}
 
-    // The screen this test runs on is always among the modes.
+// The primary screen's modes are those of the connector that offers the screen's size, or of
+// the only connector there is; the screen's size comes first when that connector lacks it.
+TEST(DisplayModes, TheScreensConnectorGivesTheModes)
+{
     const QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(EnumDisplayModes().contains(screen->size() * screen->devicePixelRatio()));
+    const QSize here = screen->size() * screen->devicePixelRatio();
+    const QByteArray hereText =
+        QByteArray::number(here.width()) + 'x' + QByteArray::number(here.height()) + '\n';
+    const QSize big(3000, 2000), wide(1700, 900), small(1100, 700);
+    for (const QSize &other : {big, wide, small})
+        ASSERT_NE(here, other);
+
+    struct Connector {
+        const char *name;
+        const char *status;
+        QByteArray modes;
+    };
+    const struct {
+        const char *what;
+        QList<Connector> connectors;
+        QList<QSize> expected;
+    } cases[] = {
+        {"the second connector offers the screen's size",
+         {{"card0-DP-1", "connected\n", "3000x2000\n"},
+          {"card0-HDMI-A-1", "connected\n", "1700x900\n" + hereText + hereText + "1100x700\n"}},
+         {wide, here, here, small}},
+        {"the only connector lacks the screen's size",
+         {{"card0-DP-1", "connected\n", "3000x2000\n1700x900\n"}},
+         {here, big, wide}},
+        {"the only connected one, beside a disconnected one with the screen's size",
+         {{"card0-DP-1", "disconnected\n", hereText}, {"card0-HDMI-A-1", "connected\n", "1100x700\n"}},
+         {here, small}},
+        {"two connectors, neither with the screen's size",
+         {{"card0-DP-1", "connected\n", "3000x2000\n"}, {"card0-HDMI-A-1", "connected\n", "1700x900\n"}},
+         {here}},
+        {"no connector", {}, {here}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir drm;
+        for (const Connector &connector : c.connectors) {
+            const QString name = QString::fromLatin1(connector.name);
+            WriteFile(drm, name + QStringLiteral("/status"), connector.status);
+            WriteFile(drm, name + QStringLiteral("/modes"), connector.modes);
+        }
+        EXPECT_EQ(Texts(EnumDisplayModes(drm.path())), Texts(c.expected));
+    }
 }
 
 TEST(Dialogs, Screenshots)

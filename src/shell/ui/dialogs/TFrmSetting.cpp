@@ -55,7 +55,7 @@ void TLinkLabel::paintState()
 
 TFrmSetting::TFrmSetting(Globals &globals, QWidget *parent, DisplayModeSource modes)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_globals(globals),
-      m_modes(modes ? std::move(modes) : DisplayModeSource(EnumDisplayModes))
+      m_modes(modes ? std::move(modes) : DisplayModeSource([] { return EnumDisplayModes(); }))
 {
     setWindowTitle(QStringLiteral("游戏设置"));
     ApplyDialogStyle(this);
@@ -110,6 +110,8 @@ TFrmSetting::TFrmSetting(Globals &globals, QWidget *parent, DisplayModeSource mo
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     FormCreate();
+    // The size it is shown at from the start, so it can be centred before its first showing.
+    adjustSize();
 }
 
 void TFrmSetting::ListDisplayModes(QStringList &list) const
