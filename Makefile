@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 60
 # as many inputs; a finding replays under the full-stack suite build (FuzzReplay) for its stacks.
 FUZZ_ASAN_OPTIONS ?= malloc_context_size=0
 
-.PHONY: all bootstrap build test demo bench fuzz format clean
+.PHONY: all bootstrap build test demo bench fuzz windows format clean
 
 all: build
 
@@ -41,6 +41,13 @@ fuzz: bootstrap
 	  ASAN_OPTIONS="$(FUZZ_ASAN_OPTIONS)" "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$t \
 	    $$(for d in fuzz/corpus/$$t fuzz/regressions/$$t; do [ -d $$d ] && echo $$d; done) || exit 1; \
 	done
+
+# The Windows cross-build (MinGW-w64) against the prefix scripts/windows-toolchain makes or
+# unpacks; the script prints its path.
+WINDOWS_JOBS ?= 1
+windows:
+	@prefix=$$(scripts/windows-toolchain) && cmake --preset windows -DZEL_WINDOWS_PREFIX="$$prefix" >/dev/null
+	@cmake --build --preset windows -j $(WINDOWS_JOBS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -56,4 +56,9 @@ QList<QSize> EnumDisplayModes(const QString &drmRoot)
     return modes;
 }
 
+QList<QSize> EnumDisplayModes()
+{
+    return EnumDisplayModes(QStringLiteral("/sys/class/drm"));
+}
+
 } // namespace zel

@@ -5,7 +5,8 @@
 
 namespace zel {
 
-// Whether the process behind a handle the launcher recorded (a process id here) still runs.
+// Whether the process behind a handle the launcher recorded (a process id on Linux, a process
+// handle on Windows, closed there once its process has ended) still runs.
 bool ProcessStillActive(qint64 handle);
 
 // Starts a program that outlives the caller. errorCode is the system's error number when it

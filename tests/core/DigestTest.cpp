@@ -5,7 +5,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -42,27 +41,20 @@ TEST(Digest, Md5OfFileAcrossBlocks)
 
 TEST(Digest, HmacSha1MatchesTheOpenSslTool)
 {
+    // Computed with: printf '%s' MESSAGE | openssl dgst -sha1 -hmac KEY (UTF-8 key and message).
     const struct {
         QByteArray key;
         QByteArray message;
+        const char *hmac;
     } cases[] = {
-        {"demo-key", "appid=1001&game_id=7&phone=13800000000"},
-        {"", "answer=&appid=1&code=0&game_id=2&phone=1&question="},
-        {QByteArray(100, 'k'), "long key is hashed first"},
-        {"密钥", "username=张三"},
+        {"demo-key", "appid=1001&game_id=7&phone=13800000000", "418e102f03946d620e858fe0e8d1cd63653459bd"},
+        {"",
+         "answer=&appid=1&code=0&game_id=2&phone=1&question=", "d0b3b649322b629b8582cbe0c4906607f02ba4ee"},
+        {QByteArray(100, 'k'), "long key is hashed first", "db17b109fb15d0ddb8ac5b8362ed4cae78d49d7e"},
+        {"密钥", "username=张三", "526b7fdbdcc4a4ff6841b1ac40da0615dc7d2821"},
     };
-    for (const auto &c : cases) {
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha1"),
-                                                  QStringLiteral("-hmac"), QString::fromUtf8(c.key)});
-        ASSERT_TRUE(openssl.waitForStarted()) << "the openssl tool is missing";
-        openssl.write(c.message);
-        openssl.closeWriteChannel();
-        openssl.waitForFinished();
-        const QString expected =
-            QString::fromLatin1(openssl.readAllStandardOutput().trimmed().split(' ').last());
-        EXPECT_EQ(HmacSha1Hex(c.key, c.message), expected) << c.message.toStdString();
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(HmacSha1Hex(c.key, c.message), QString::fromLatin1(c.hmac)) << c.message.toStdString();
 }
 
 TEST(Digest, Md5BehindHashesEveryBlockInOrder)
