@@ -37,13 +37,10 @@ void setTextColour(QComboBox *box, const QColor &colour)
 } // namespace
 
 AccountPanel::AccountPanel(TuClientApp &app)
-    : m_app(app),
-      m_store([&app] { return GameIniFileName(app.globals()); }),
+    : m_app(app), m_store([&app] { return GameIniFileName(app.globals()); }),
       m_login(app.globals(), *this, app.boLoginSucess, app.FboPhoneLogin),
-      m_start(app.globals(), *this, app.boLoginSucess),
-      m_exit([] { QCoreApplication::quit(); })
-{
-}
+      m_start(app.globals(), *this, app.boLoginSucess), m_exit([] { QCoreApplication::quit(); })
+{}
 
 AccountPanel::~AccountPanel()
 {
@@ -106,13 +103,15 @@ void AccountPanel::ShowChangePasswordHelp()
 
 void AccountPanel::ShowGetBackPasswordHelp()
 {
-    ShowMessage(QStringLiteral("提示"), QStringLiteral("找回密码请前往游戏官网或联系客服；手机账号可直接用短信验证码登录。"), false);
+    ShowMessage(QStringLiteral("提示"),
+                QStringLiteral("找回密码请前往游戏官网或联系客服；手机账号可直接用短信验证码登录。"), false);
 }
 
 void AccountPanel::ShowIdentification()
 {
     if (!m_identification) {
-        m_identification = new TFrmIdentification(m_login, *this, m_app.globals().g_sAppTitle, m_app.FMainForm);
+        m_identification =
+            new TFrmIdentification(m_login, *this, m_app.globals().g_sAppTitle, m_app.FMainForm);
         m_identification->setWindowFlag(Qt::Window);
     }
     m_app.CentreOverMainForm(m_identification);
@@ -131,10 +130,17 @@ void AccountPanel::SelectSubAccount(const QList<SubAccount> &accounts)
 
 void AccountPanel::PhoneLbMouseDown()
 {
-    const QString phone = m_app.EditID ? m_app.EditID->text()
+    const QString phone = m_app.EditID             ? m_app.EditID->text()
                           : m_app.UserNameCombobox ? m_app.UserNameCombobox->currentText()
                                                    : QString();
-    m_login.SendPhoneCode(5, phone);
+    // The request waits in a nested event loop: the button stays off meanwhile so that a second
+    // press asks for no second code. Once sent, the countdown keeps it off.
+    const QPointer<TuPhoneBtn> button = m_app.PhoneBtn;
+    if (button)
+        button->setEnabled(false);
+    const bool sent = m_login.SendPhoneCode(5, phone);
+    if (button && !sent)
+        button->setEnabled(true);
 }
 
 bool AccountPanel::StartPhoneCountdown()
@@ -170,7 +176,8 @@ void AccountPanel::SavePW(const QString &account, const QString &password)
         return;
     for (QWidget *w : m_app.FMainForm->components())
         if (auto *box = qobject_cast<TuMemoryPwCheckBox *>(w))
-            m_store.SavLoginInfm(account, password, box->isChecked() ? 1 : 2, m_app.globals().g_LinkServerNode);
+            m_store.SavLoginInfm(account, password, box->isChecked() ? 1 : 2,
+                                 m_app.globals().g_LinkServerNode);
 }
 
 void AccountPanel::fillAccountBoxes(const QList<AccountRecord> &records)

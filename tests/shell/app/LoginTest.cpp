@@ -275,6 +275,57 @@ TEST_F(LoginTest, PhoneLoginWithAnSmsCodeThenIdentificationOfAnAdultStartsTheGam
     EXPECT_TRUE(pw.isEmpty());
 }
 
+TEST_F(LoginTest, TheSmsButtonStaysOffWhileItsRequestWaitsAndAsksOnce)
+{
+    place.writeDataFile(false);
+    Window w(place, publisher);
+    auto *sms = w.control<TuPhoneBtn>("BtnSms");
+    ASSERT_NE(sms, nullptr);
+    const struct {
+        const char *phone;
+        QStringList messages;
+        bool enabledAfter;
+        QString caption;
+    } cases[] = {
+        // Refused: the button comes back for another try.
+        {"123", {QStringLiteral("提示1|手机号格式错误")}, true, QStringLiteral("获取")},
+        // Sent: the countdown keeps the button off.
+        {"13800138000", {}, false, QStringLiteral("60")},
+    };
+    qsizetype requests = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.phone);
+        w.messages.shown.clear();
+        Window::type(w.account(), QString::fromLatin1(c.phone));
+        // The service holds its answer back; meanwhile the player presses the button again.
+        const QByteArray fault = R"({"path": "/api/user/sendsms", "delayMs": 2500})";
+        httpRequest(publisher.url() + QStringLiteral("/__admin/fault"), &fault);
+        bool waiting = true;
+        bool pressedMeanwhile = false;
+        bool enabledMeanwhile = true;
+        QTimer presser;
+        presser.setSingleShot(true);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            if (!waiting)
+                return;
+            pressedMeanwhile = true;
+            enabledMeanwhile = sms->isEnabled();
+            QTest::mouseClick(sms, Qt::LeftButton);
+        });
+        presser.start(50);
+        QTest::mouseClick(sms, Qt::LeftButton);
+        waiting = false;
+        ASSERT_TRUE(pressedMeanwhile);
+        EXPECT_FALSE(enabledMeanwhile);
+        EXPECT_EQ(w.messages.shown, c.messages);
+        EXPECT_EQ(sms->isEnabled(), c.enabledAfter);
+        EXPECT_EQ(sms->text(), c.caption);
+        EXPECT_EQ(publisherRequests("/api/user/sendsms"), ++requests);
+    }
+    EXPECT_TRUE(w.app.FboPhoneLogin);
+    smsCode(QStringLiteral("13800138000"));
+}
+
 TEST_F(LoginTest, ASubAccountPickStartsTheGameAndClosingTheDialogEndsTheSequence)
 {
     StandInClient client(place.gameDir);
