@@ -1,7 +1,7 @@
-#include "update/UpdateTestFiles.h"
 #include "update/EmbeddedRelease.h"
 #include "core/Zlib.h"
 #include "shell/EmbeddedFiles.h"
+#include "update/UpdateTestFiles.h"
 
 #include "support/QtPrinters.h"
 
@@ -17,11 +17,11 @@ using namespace zel;
 
 namespace {
 
+using update_test::filesBelow;
 using update_test::fixture;
 using update_test::names;
 using update_test::read;
 using update_test::write;
-using update_test::filesBelow;
 
 struct Entry {
     const char *path;
@@ -62,7 +62,11 @@ bool release(const QByteArray &bytes, const QString &gameDir, const QString &res
 
 TEST(EmbeddedRelease, ReplaceRulesZipsAndPlacesWithEveryEntryReadOnce)
 {
-    QTemporaryDir game;
+    // The game folder is <outer>/x/game/, so the entry in "..\..\outside" would land in
+    // <outer>/outside/evil.txt, a place of this test's own.
+    QTemporaryDir outer;
+    const QDir game(outer.filePath(QStringLiteral("x/game")));
+    ASSERT_TRUE(QDir().mkpath(game.path()));
     write(game.filePath(QStringLiteral("ZelQarix/ini/keep.ini")), "player's own");
     write(game.filePath(QStringLiteral("ZelQarix/ini/swap.ini")), "old");
     const QByteArray big = QByteArray("0123456789abcdef").repeated(10000); // past one 32 KB block
@@ -100,7 +104,10 @@ TEST(EmbeddedRelease, ReplaceRulesZipsAndPlacesWithEveryEntryReadOnce)
     EXPECT_EQ(read(game.filePath(QStringLiteral("ZelResource/ui/ui.txt"))), "resource text");
     EXPECT_EQ(read(game.filePath(QStringLiteral("pack/data/a.txt"))), "alpha\n");
     EXPECT_EQ(read(game.filePath(QStringLiteral("last.txt"))), "the last entry");
-    EXPECT_FALSE(QFileInfo::exists(game.filePath(QStringLiteral("../outside/evil.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(outer.filePath(QStringLiteral("outside/evil.txt"))));
+    for (const QString &file : filesBelow(outer.path()))
+        EXPECT_TRUE(file.startsWith(QStringLiteral("x/game/")))
+            << file.toStdString() << " is outside the game folder";
 
     // Without a resource folder "$ui" is the game folder's ui.
     QTemporaryDir plain;
