@@ -10,7 +10,6 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QRegularExpression>
 
 #include <sys/resource.h>
 
@@ -53,6 +52,7 @@ protected:
         services.netDisk360Api = publisher.url();
         services.albumService = publisher.url();
         services.stallMs = 1500;
+        QDir().mkpath(game.path());
     }
 
     QString url(const QString &path) const { return publisher.url() + path; }
@@ -103,7 +103,8 @@ protected:
     }
 
     PublisherProcess publisher;
-    QTemporaryDir game;
+    QTemporaryDir outer; // holds the game folder, so a file that leaves it is still seen
+    QDir game{outer.filePath(QStringLiteral("game"))};
     ToolServices services;
 };
 
@@ -215,13 +216,20 @@ TEST_F(Tools, ZipItemUnpacksIntoTheDestinationFolder)
     EXPECT_EQ(run(wrong).prints, failed("readme.txt"));
     EXPECT_TRUE(filesBelow(gameFile(QStringLiteral("w"))).isEmpty());
 
+    // Unpacked into c, and into the game folder's root, where the same entries would leave it.
     TUpdateItem climbing =
         item(QStringLiteral("c"), QStringLiteral("climbing.zip"), url("/f/climbing.zip"), {}, true);
     EXPECT_TRUE(run(climbing).current);
+    TUpdateItem climbingAtRoot =
+        item(QString(), QStringLiteral("climbing.zip"), url("/f/climbing.zip"), {}, true);
+    EXPECT_TRUE(run(climbingAtRoot).current);
     TUpdateItem damaged = item(QStringLiteral("d"), QStringLiteral("cut.zip"), url("/f/cut.zip"), {}, true);
     EXPECT_EQ(run(damaged).prints, failed("cut.zip"));
-    EXPECT_EQ(filesBelow(game.path()).filter(QRegularExpression(QStringLiteral("^[cdw]/"))),
-              names({"c/ok/inside.txt"}));
+    // Every file written anywhere: in the game folder, at its root and beside it.
+    EXPECT_EQ(filesBelow(outer.path()),
+              names({"game/c/ok/inside.txt", "game/e/bin/run.sh", "game/e/data/a.txt", "game/e/readme.txt",
+                     "game/ok/inside.txt", "game/res/pkg/bin/run.sh", "game/res/pkg/data/a.txt",
+                     "game/res/pkg/readme.txt"}));
     EXPECT_FALSE(QFileInfo::exists(gameFile(QStringLiteral("outside.txt"))));
     EXPECT_FALSE(QFileInfo::exists(gameFile(QStringLiteral("../outside.txt"))));
 }
