@@ -104,6 +104,21 @@ struct Player {
     }
 };
 
+// One run of the launcher, its output (which the stand-in client's report joins) in a file; the
+// launcher is stopped at the end of the scope if it still runs.
+struct LauncherRun {
+    QString output;
+    QProcess process;
+    Stop stop{process};
+
+    LauncherRun(const Installation &installation, const QProcessEnvironment &env, const QString &outputName)
+        : output(installation.path(outputName))
+    {
+        process.setStandardOutputFile(output);
+        installation.start(process, env);
+    }
+};
+
 // Waits until the log holds the text at least count times.
 bool waitForLogCount(const Installation &installation, const QString &text, int count, int ms)
 {
@@ -143,11 +158,7 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display.name);
     // The client the launcher starts writes its report to the launcher's standard output.
-    const QString output = installation.path(QStringLiteral("output.txt"));
-    QProcess launcher;
-    Stop stop{launcher};
-    launcher.setStandardOutputFile(output);
-    installation.start(launcher, env);
+    LauncherRun run(installation, env, QStringLiteral("output.txt"));
     const EndClient endClient{installation.gameDir() + QStringLiteral("ZelQarix/GameClient.exe")};
 
     ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 30000))
@@ -166,19 +177,20 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
     player.clickAt(kStartButton);
 
     // The launcher ends once the client runs; the client's report follows on the shared output.
-    const std::optional<json> report = waitForReport(output);
+    const std::optional<json> report = waitForReport(run.output);
     const QString log = installation.logText();
-    ASSERT_TRUE(report.has_value()) << readFile(output).toStdString() << log.toStdString() << "\nwindows: "
+    ASSERT_TRUE(report.has_value()) << readFile(run.output).toStdString() << log.toStdString()
+                                    << "\nwindows: "
                                     << xdotool(display.name,
                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                 QStringLiteral("--name"), QStringLiteral("."),
                                                 QStringLiteral("getwindowname"), QStringLiteral("%@")})
                                            .toStdString()
                                     << "\nrequests: " << requests.take().join(u' ').toStdString();
-    ASSERT_FALSE(report->is_discarded()) << readFile(output).toStdString();
-    EXPECT_TRUE(launcher.waitForFinished(10000));
-    EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(launcher.exitCode(), 0) << readFile(output).toStdString();
+    ASSERT_FALSE(report->is_discarded()) << readFile(run.output).toStdString();
+    EXPECT_TRUE(run.process.waitForFinished(10000));
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process.exitCode(), 0) << readFile(run.output).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("开始启动游戏 "))) << log.toStdString();
 
     const json &r = *report;
@@ -223,11 +235,7 @@ TEST(LauncherOnADisplay, RemembersTheAccountThePasswordAndTheServerForTheNextSta
 
     QImage unticked, ticked;
     {
-        const QString output = installation.path(QStringLiteral("first.txt"));
-        QProcess launcher;
-        Stop stop{launcher};
-        launcher.setStandardOutputFile(output);
-        installation.start(launcher, env);
+        LauncherRun first(installation, env, QStringLiteral("first.txt"));
         ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 30000))
             << installation.logText().toStdString();
         EXPECT_FALSE(QFileInfo::exists(gameIni)) << "the demo client package brings no ini folder";
@@ -249,21 +257,17 @@ TEST(LauncherOnADisplay, RemembersTheAccountThePasswordAndTheServerForTheNextSta
         ticked = player.look(kRememberBoxArea);
         ASSERT_NE(ticked, unticked) << "the box shows its tick";
         player.clickAt(kStartButton);
-        const std::optional<json> report = waitForReport(output);
+        const std::optional<json> report = waitForReport(first.output);
         ASSERT_TRUE(report.has_value())
-            << readFile(output).toStdString() << installation.logText().toStdString();
+            << readFile(first.output).toStdString() << installation.logText().toStdString();
         EXPECT_EQ((*report)["env"]["content"]["serverId"], 102);
-        EXPECT_TRUE(launcher.waitForFinished(10000));
-        EXPECT_EQ(launcher.exitCode(), 0) << readFile(output).toStdString();
+        EXPECT_TRUE(first.process.waitForFinished(10000));
+        EXPECT_EQ(first.process.exitCode(), 0) << readFile(first.output).toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(gameIni));
 
     // The next start: nothing typed, nothing clicked but the start button.
-    const QString output = installation.path(QStringLiteral("second.txt"));
-    QProcess launcher;
-    Stop stop{launcher};
-    launcher.setStandardOutputFile(output);
-    installation.start(launcher, env);
+    LauncherRun second(installation, env, QStringLiteral("second.txt"));
     ASSERT_TRUE(installation.waitForLog(QStringLiteral("启动流程结束 0"), 30000))
         << installation.logText().toStdString();
     // The remembered server is connected by itself.
@@ -275,15 +279,16 @@ TEST(LauncherOnADisplay, RemembersTheAccountThePasswordAndTheServerForTheNextSta
     ASSERT_TRUE(player.found());
     EXPECT_EQ(player.look(kRememberBoxArea), ticked) << "the remember box is ticked again";
     player.clickAt(kStartButton);
-    const std::optional<json> report = waitForReport(output);
-    ASSERT_TRUE(report.has_value()) << readFile(output).toStdString() << installation.logText().toStdString();
+    const std::optional<json> report = waitForReport(second.output);
+    ASSERT_TRUE(report.has_value()) << readFile(second.output).toStdString()
+                                    << installation.logText().toStdString();
     const json &handed = (*report)["env"]["content"];
     EXPECT_EQ(handed["user_name"], "demo");
     EXPECT_EQ(handed["user_id"], "10001");
     EXPECT_EQ(handed["serverId"], 102);
     EXPECT_EQ(handed["title"], "沙巴克");
-    EXPECT_TRUE(launcher.waitForFinished(10000));
-    EXPECT_EQ(launcher.exitCode(), 0) << readFile(output).toStdString();
+    EXPECT_TRUE(second.process.waitForFinished(10000));
+    EXPECT_EQ(second.process.exitCode(), 0) << readFile(second.output).toStdString();
     EXPECT_FALSE(installation.logText().contains(QStringLiteral("demo123")));
 }
 
