@@ -22,7 +22,8 @@ struct Window {
     explicit Window(const json &faults = json::array())
         : publisher(json{{"stallLimitMs", 60000}, {"faults", faults}})
     {
-        writeZip(publisher.contentPath(QStringLiteral("p/mod_tvbn.zip")), {{"ZelQarix/GameClient.exe", noise(300000, 5)}});
+        writeZip(publisher.contentPath(QStringLiteral("p/mod_tvbn.zip")),
+                 {{"ZelQarix/GameClient.exe", noise(300000, 5)}});
         job.gameDir = dir.path() + u'/';
         job.FirstZip = publisher.url() + QStringLiteral("/p/mod_tvbn.zip");
     }
@@ -40,8 +41,8 @@ TEST(UpgradeWindow, FollowsTheWorkerAndClosesItselfWhenDone)
     TfrmUpgradeDownload form(w.job);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("自动更新"));
     EXPECT_EQ(form.size(), QSize(404, 136));
-    for (const char *name : {"GroupBox1", "Label1", "Label2", "Label3", "LabelStatus", "ProgressBarCurDownload",
-                             "ProgressBarAll", "ButtonStop", "Timer"})
+    for (const char *name : {"GroupBox1", "Label1", "Label2", "Label3", "LabelStatus",
+                             "ProgressBarCurDownload", "ProgressBarAll", "ButtonStop", "Timer"})
         EXPECT_NE(form.findChild<QObject *>(QLatin1String(name)), nullptr) << name;
 
     QStringList seen;
@@ -85,8 +86,13 @@ TEST(UpgradeWindow, TheStopButtonEndsAStalledDownloadAndKeepsWhatArrived)
     QImage shot;
     QRect statusArea;
     QTimer::singleShot(0, [&] {
-        waitUntil([&] { return QFileInfo(TDownLoadFile::PartName(w.job.gameDir + QStringLiteral("mod_tvbn.zip"))).size() == 50000; },
-                  20000);
+        waitUntil(
+            [&] {
+                return QFileInfo(TDownLoadFile::PartName(w.job.gameDir + QStringLiteral("mod_tvbn.zip")))
+                           .size()
+                       == 50000;
+            },
+            20000);
         QTest::qWait(120);
         const auto *label = form.findChild<QLabel *>(QStringLiteral("LabelStatus"));
         statusWhileStalled = label->text();
@@ -112,17 +118,39 @@ TEST(UpgradeWindow, TheStopButtonEndsAStalledDownloadAndKeepsWhatArrived)
     EXPECT_TRUE(blueText) << "the status is written in blue";
     ASSERT_EQ(form.Failures().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(w.job.gameDir + QStringLiteral("ZelQarix/GameClient.exe")));
-    EXPECT_EQ(QFileInfo(TDownLoadFile::PartName(w.job.gameDir + QStringLiteral("mod_tvbn.zip"))).size(), 50000);
+    EXPECT_EQ(QFileInfo(TDownLoadFile::PartName(w.job.gameDir + QStringLiteral("mod_tvbn.zip"))).size(),
+              50000);
 }
 
 TEST(UpgradeWindow, AWindowClosedFromItsTitleBarTakesItsWorkerDownWithIt)
 {
     Window w(json::array({{{"path", "/p/mod_tvbn.zip"}, {"cutAfter", 1000}, {"stall", true}}}));
     auto form = std::make_unique<TfrmUpgradeDownload>(w.job);
-    QTimer::singleShot(300, form.get(), [&] { form->close(); });
+    const QString part = TDownLoadFile::PartName(w.job.gameDir + QStringLiteral("mod_tvbn.zip"));
+    // What the worker was doing when the window closed: the package's first bytes had arrived
+    // and its download was still going.
+    qint64 arrived = 0;
+    const TDownLoadFile *downloading = nullptr;
+    QTimer::singleShot(0, form.get(), [&] {
+        waitUntil([&] { return QFileInfo(part).size() == 1000; }, 20000);
+        arrived = QFileInfo(part).size();
+        const TDownLoadFile *current = form->worker()->Current();
+        if (form->worker()->isRunning() && current && !current->Stopped())
+            downloading = current;
+        form->close();
+    });
     form->Open(false);
+    EXPECT_EQ(arrived, 1000);
+    ASSERT_NE(downloading, nullptr) << "no download was going when the window closed";
+    EXPECT_FALSE(form->isVisible());
+
     const TDownLoads *worker = form->worker();
-    EXPECT_TRUE(worker->Current() == nullptr || worker->Current()->Stopped());
+    waitUntil([&] { return worker->isFinished(); }, 20000);
+    EXPECT_TRUE(worker->isFinished()) << "the worker went on after its window closed";
+    EXPECT_TRUE(downloading->Stopped());
+    EXPECT_EQ(form->Failures().size(), 1);
+    EXPECT_EQ(QFileInfo(part).size(), 1000);
+    EXPECT_FALSE(QFileInfo::exists(w.job.gameDir + QStringLiteral("ZelQarix/GameClient.exe")));
     form.reset(); // waits for the worker; nothing of it reaches the destroyed window
     QTest::qWait(100);
 }
