@@ -25,8 +25,10 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QRegion>
 #include <QScreen>
 
 namespace zel {
@@ -76,6 +78,48 @@ void styleServerNode(QTreeWidgetItem *item, QStyleOptionViewItem &option)
         option.palette.setColor(QPalette::Highlight, QColor(0xFF, 0x00, 0x00));
         option.font.setBold(true);
     }
+}
+
+// What the window's controls and pictures paint fully opaque: the window without its own
+// background, as a region in its coordinates.
+QRegion OpaqueArea(QWidget &window)
+{
+    QImage art(window.size(), QImage::Format_ARGB32_Premultiplied);
+    art.fill(Qt::transparent);
+    const bool noBackground = window.testAttribute(Qt::WA_NoSystemBackground);
+    window.setAttribute(Qt::WA_NoSystemBackground);
+    window.render(&art, QPoint(), QRegion(), QWidget::DrawChildren);
+    window.setAttribute(Qt::WA_NoSystemBackground, noBackground);
+    // One rectangle per opaque run of a line; lines with the same runs share their rectangles.
+    QList<QRect> rects;
+    qsizetype bandStart = 0;
+    QList<std::pair<int, int>> runs, previousRuns;
+    for (int y = 0; y < art.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(art.constScanLine(y));
+        runs.clear();
+        for (int x = 0; x < art.width();) {
+            if (qAlpha(line[x]) != 255) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < art.width() && qAlpha(line[x]) == 255)
+                ++x;
+            runs.append({start, x});
+        }
+        if (!runs.isEmpty() && runs == previousRuns) {
+            for (qsizetype i = bandStart; i < rects.size(); ++i)
+                rects[i].setBottom(y);
+        } else {
+            bandStart = rects.size();
+            for (const auto &[start, end] : runs)
+                rects.append(QRect(start, y, end - start, 1));
+        }
+        std::swap(runs, previousRuns);
+    }
+    QRegion region;
+    region.setRects(rects.constData(), int(rects.size()));
+    return region;
 }
 
 } // namespace
@@ -142,8 +186,9 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
     // see-through where it has the key's colour: then the splash window shows through, and the
     // pictures that need their alpha go there. Behind an opaque surface they would never be seen.
     const QColor key = built.transparentColorValue.value_or(VclSystemColor(15));
-    m_seeThrough = g_bTrueColor32 && built.transparentColor.value_or(true)
-                   && (!autoFillBackground() || palette().color(QPalette::Window) == key);
+    const bool keyed = built.transparentColor.value_or(true)
+                       && (!autoFillBackground() || palette().color(QPalette::Window) == key);
+    m_seeThrough = g_bTrueColor32 && keyed;
 
     if (m_app)
         m_app->setComponents(this, m_components);
@@ -168,6 +213,11 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
         m_splash->setGeometry(geometry());
     }
     setUpdatesEnabled(true);
+    // Where windows do not blend their alpha, the colour key becomes the window's shape: a soft
+    // shadow or a rounded corner then leaves the desktop showing, not the bare surface. Taken
+    // once drawing is unfrozen, as frozen controls paint nothing.
+    if (keyed && !m_seeThrough)
+        setMask(OpaqueArea(*this));
     SkinLoaded = true;
     if (m_splash) {
         m_splash->AlginMainForm();

@@ -45,6 +45,10 @@ void TSplashForm_Login_ZelK9::AlginMainForm()
 
 void TSplashForm_Login_ZelK9::UpdateForm()
 {
+    // Without alpha this window shows its plain surface: it takes the main window's shape, so
+    // none of it shows around the main window.
+    if (m_mainForm && !m_mainForm->g_bTrueColor32)
+        setMask(m_mainForm->mask());
     update();
 }
 
