@@ -191,7 +191,9 @@ TEST_F(Tools, HostileDestinationsAreRefusedBeforeAnythingIsFetched)
         EXPECT_EQ(o.prints.last(), QStringLiteral("更新失败：") + name);
     }
     EXPECT_TRUE(requests().isEmpty());
-    EXPECT_TRUE(filesBelow(game.path()).isEmpty());
+    // Nothing below the folder that holds the game folder, where ..\..\a.dat from data leads.
+    EXPECT_TRUE(filesBelow(outer.path()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(outer.filePath(QStringLiteral("../etc/a.dat"))));
 }
 
 TEST_F(Tools, ZipItemUnpacksIntoTheDestinationFolder)
