@@ -347,8 +347,9 @@ TEST(Dialogs, Screenshots)
         const QColor panel = image.pixelColor(image.width() / 2, 4);
         EXPECT_GT(panel.blue(), panel.red()) << shot.file;
         EXPECT_LT(panel.lightness(), 60) << shot.file;
-        const QColor button =
-            image.pixelColor(shot.primary->geometry().center().x(), shot.primary->geometry().top() + 3);
+        // The button's own pixels at any display scale (QT_SCALE_FACTOR).
+        const QPointF onButton(shot.primary->geometry().center().x(), shot.primary->geometry().top() + 3);
+        const QColor button = image.pixelColor((onButton * image.devicePixelRatio()).toPoint());
         EXPECT_GT(button.red(), button.blue() + 60) << shot.file;
     }
 }
