@@ -57,6 +57,12 @@ Outcome run(QNetworkAccessManager &manager, const QUrl &url, int stallMs,
             const std::function<bool(const QByteArray &, qint64 announced)> &sink)
 {
     Outcome o;
+    // Local files, data: and other schemes are never read, whoever named the address.
+    if (!IsWebLink(url.toString())) {
+        o.error = QNetworkReply::ProtocolUnknownError;
+        o.errorText = QStringLiteral("not an http or https address");
+        return o;
+    }
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(requestFor(url, stallMs)));
     // The network thread waits while this much is unread, so memory stays flat when the disk is slow.
     reply->setReadBufferSize(8 << 20);

@@ -14,8 +14,8 @@ namespace zel {
 // The agent the download tools present to every server.
 extern const QByteArray kUpdateAgent;
 
-// Whether a link read from a page may be followed: an absolute http or https address with a host.
-// A local file, data:, ftp: or a relative or schemeless link is not fetched.
+// Whether an address may be fetched: an absolute http or https address with a host. A local
+// file, data:, ftp: or a relative or schemeless link is not; the transfers below refuse it.
 bool IsWebLink(const QString &link);
 
 struct HttpTransfer {

@@ -1,4 +1,5 @@
 #include "core/Digest.h"
+#include "update/HttpTransfer.h"
 #include "update/TAlbumUpdateTool.h"
 #include "update/TUpdateTool.h"
 #include "update/TlsRelay.h"
@@ -10,6 +11,8 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QNetworkAccessManager>
+#include <QTemporaryFile>
 
 #include <sys/resource.h>
 
@@ -309,6 +312,37 @@ TEST_F(Tools, AlbumPicturesJoinInNameOrder)
 // A link read from a share page or an album's detail page is followed only when it is an http or
 // https address; any other is a failed item that installs nothing, whether or not the item has a
 // Code (with one, the Code matches what the link carries, so only the scheme can stop it).
+// Every transfer, not only links read from pages: a catalogue address that is a local file or
+// another scheme is fetched by nobody, and the item fails without touching the game folder.
+TEST_F(Tools, OnlyWebAddressesAreFetched)
+{
+    QTemporaryDir elsewhere;
+    const QString local = elsewhere.filePath(QStringLiteral("secret.txt"));
+    write(local, kBody);
+    const QString hostPort = QUrl(publisher.url()).authority();
+    QNetworkAccessManager manager;
+    for (const QString &address :
+         {QUrl::fromLocalFile(local).toString(),
+          QStringLiteral("data:text/plain;base64,") + QString::fromLatin1(kBody.toBase64()),
+          QStringLiteral("ftp://%1/f/body.dat").arg(hostPort), QStringLiteral("qrc:/f/body.dat")}) {
+        SCOPED_TRACE(address.left(40).toStdString());
+        QTemporaryFile out;
+        ASSERT_TRUE(out.open());
+        const HttpTransfer t = DownloadInto(manager, QUrl(address), out, 5000);
+        EXPECT_FALSE(t.complete);
+        EXPECT_EQ(t.received, 0);
+        EXPECT_EQ(out.size(), 0);
+        EXPECT_FALSE(t.error.isEmpty());
+        EXPECT_FALSE(FetchBytes(manager, QUrl(address), 5000, 1 << 20).ok);
+        EXPECT_FALSE(FetchPage(manager, QUrl(address), 5000).ok);
+
+        TUpdateItem i = item(QStringLiteral("data"), QStringLiteral("copy.txt"), address);
+        EXPECT_EQ(run(i).prints, failed("copy.txt"));
+        EXPECT_TRUE(filesBelow(outer.path()).isEmpty());
+    }
+    EXPECT_EQ(read(local), kBody);
+}
+
 TEST_F(Tools, OnlyWebLinksFoundOnPagesAreFollowed)
 {
     const QByteArray bitmap = fixture("album_pic_1.bmp");
