@@ -6,13 +6,13 @@
 
 #include "update/UpdateTestFiles.h"
 
-#include <QPointer>
+#include "support/SocketRelay.h"
+
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <QTcpSocket>
 
 class TlsRelay : public QObject {
 public:
@@ -49,36 +49,7 @@ private:
     void relay(QTcpSocket *client)
     {
         ++m_connections;
-        client->setParent(this);
-        auto *upstream = new QTcpSocket(this);
-        const QPointer<QTcpSocket> c(client);
-        const QPointer<QTcpSocket> u(upstream);
-        const auto forward = [c, u] {
-            if (c && u && u->state() == QAbstractSocket::ConnectedState)
-                u->write(c->readAll());
-        };
-        connect(client, &QTcpSocket::readyRead, this, forward);
-        connect(upstream, &QTcpSocket::connected, this, forward);
-        connect(upstream, &QTcpSocket::readyRead, this, [c, u] {
-            if (c && u)
-                c->write(u->readAll());
-        });
-        connect(upstream, &QTcpSocket::disconnected, this, [c, u] {
-            if (u) {
-                if (c)
-                    c->write(u->readAll());
-                u->deleteLater();
-            }
-            if (c)
-                c->disconnectFromHost();
-        });
-        connect(client, &QTcpSocket::disconnected, this, [c, u] {
-            if (u)
-                u->abort();
-            if (c)
-                c->deleteLater();
-        });
-        upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
+        RelayToLoopback(this, client, m_upstreamPort);
     }
 
     QSslServer m_server;

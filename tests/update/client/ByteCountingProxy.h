@@ -3,10 +3,10 @@
 // A loopback TCP relay in front of a server that counts the bytes the server sent to clients,
 // so a test sees what was really served, whatever the client made of it.
 
-#include <QPointer>
+#include "support/SocketRelay.h"
+
 #include <QTcpServer>
 #include <QUrl>
-#include <QTcpSocket>
 
 class ByteCountingProxy : public QObject {
 public:
@@ -27,43 +27,7 @@ public:
 private:
     void relay(QTcpSocket *client)
     {
-        client->setParent(this);
-        auto *upstream = new QTcpSocket(this);
-        const QPointer<QTcpSocket> c(client);
-        const QPointer<QTcpSocket> u(upstream);
-        connect(client, &QTcpSocket::readyRead, this, [c, u] {
-            if (c && u)
-                u->write(c->readAll());
-        });
-        connect(upstream, &QTcpSocket::connected, this, [c, u] {
-            if (c && u)
-                u->write(c->readAll());
-        });
-        connect(upstream, &QTcpSocket::readyRead, this, [this, c, u] {
-            if (!c || !u)
-                return;
-            const QByteArray bytes = u->readAll();
-            m_served += bytes.size();
-            c->write(bytes);
-        });
-        connect(upstream, &QTcpSocket::disconnected, this, [this, c, u] {
-            if (u) {
-                const QByteArray rest = u->readAll();
-                m_served += rest.size();
-                if (c)
-                    c->write(rest);
-                u->deleteLater();
-            }
-            if (c)
-                c->disconnectFromHost();
-        });
-        connect(client, &QTcpSocket::disconnected, this, [c, u] {
-            if (u)
-                u->abort();
-            if (c)
-                c->deleteLater();
-        });
-        upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
+        RelayToLoopback(this, client, m_upstreamPort, [this](qsizetype bytes) { m_served += bytes; });
     }
 
     QTcpServer m_server;
