@@ -4,7 +4,7 @@ FUZZ_SECONDS ?= 60
 # as many inputs; a finding replays under the full-stack suite build (FuzzReplay) for its stacks.
 FUZZ_ASAN_OPTIONS ?= malloc_context_size=0
 
-.PHONY: all bootstrap build test demo bench fuzz windows format clean
+.PHONY: all bootstrap build test test-windows demo bench fuzz windows format clean
 
 all: build
 
@@ -22,6 +22,8 @@ test: build
 	@cmake --build build/plain --target shell_ui_web_tests
 	@cd build/plain && ctest --output-on-failure --timeout 300 -R 'TuWebBrowser'
 	@cd build/dev && ctest --output-on-failure --timeout 600 -j2
+	@if scripts/windows-toolchain --ready; then $(MAKE) --no-print-directory test-windows; \
+	else echo "make test: the Windows suite was skipped: no MinGW-w64 prefix here (scripts/windows-toolchain makes one)"; fi
 
 demo: bootstrap
 	@scripts/demo
@@ -44,10 +46,14 @@ fuzz: bootstrap
 
 # The Windows cross-build (MinGW-w64) against the prefix scripts/windows-toolchain makes or
 # unpacks; the script prints its path.
-WINDOWS_JOBS ?= 1
+WINDOWS_JOBS ?= 2
 windows:
 	@prefix=$$(scripts/windows-toolchain) && cmake --preset windows -DZEL_WINDOWS_PREFIX="$$prefix" >/dev/null
 	@cmake --build --preset windows -j $(WINDOWS_JOBS)
+
+# The cross-built test programs under Wine.
+test-windows: windows
+	@cd build/windows && ctest --output-on-failure --timeout 600
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

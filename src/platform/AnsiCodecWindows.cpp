@@ -5,7 +5,15 @@
 namespace zel {
 
 namespace {
+
 constexpr UINT kCodePage936 = 936;
+
+// The second byte of a two-byte character of the page.
+bool isTrailByte(BYTE b)
+{
+    return (b >= 0x40 && b <= 0x7e) || (b >= 0x80 && b <= 0xfe);
+}
+
 } // namespace
 
 QByteArray AnsiCodec::fromUnicode(QStringView text)
@@ -22,23 +30,37 @@ QByteArray AnsiCodec::fromUnicode(QStringView text)
 
 QString AnsiCodec::toUnicode(QByteArrayView bytes)
 {
-    // A lead byte at the very end has lost its partner: it comes out as a replacement character.
-    qsizetype whole = 0;
-    while (whole < bytes.size()) {
-        const qsizetype width = IsDBCSLeadByteEx(kCodePage936, BYTE(bytes[whole])) ? 2 : 1;
-        if (whole + width > bytes.size())
-            break;
-        whole += width;
-    }
+    // The system converter is handed only whole characters: a lead byte without a partner that
+    // can follow it (at the end, or before a byte below 0x40, 0x7f or 0xff) becomes a replacement
+    // character of its own and the byte after it keeps its meaning. Left to the converter, such
+    // a pair can swallow that byte, a closing quote of UTF-8 text read in this page among them.
     QString text;
-    if (whole > 0) {
-        const int length = MultiByteToWideChar(kCodePage936, 0, bytes.data(), int(whole), nullptr, 0);
-        text.resize(length);
-        MultiByteToWideChar(kCodePage936, 0, bytes.data(), int(whole),
-                            reinterpret_cast<wchar_t *>(text.data()), length);
-    }
-    if (whole < bytes.size())
+    const auto convert = [&](qsizetype from, qsizetype to) {
+        if (to <= from)
+            return;
+        const int length =
+            MultiByteToWideChar(kCodePage936, 0, bytes.data() + from, int(to - from), nullptr, 0);
+        const qsizetype at = text.size();
+        text.resize(at + length);
+        MultiByteToWideChar(kCodePage936, 0, bytes.data() + from, int(to - from),
+                            reinterpret_cast<wchar_t *>(text.data() + at), length);
+    };
+    qsizetype run = 0;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (!IsDBCSLeadByteEx(kCodePage936, BYTE(bytes[i]))) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < bytes.size() && isTrailByte(BYTE(bytes[i + 1]))) {
+            i += 2;
+            continue;
+        }
+        convert(run, i);
         text += QChar::ReplacementCharacter;
+        run = ++i;
+    }
+    convert(run, bytes.size());
     return text;
 }
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QUuid>
 
 namespace zel {
@@ -48,7 +47,9 @@ QString shellQuote(QString text)
 QString BatchScriptText(const ReplacementScript &s, const QString &tempFolder)
 {
     QStringList lines;
-    const auto path = [&](const QString &p) { return s.dataFile ? exeToDat(p) : p; };
+    // cmd.exe expands %NAME% in every line of a batch file; "%%" stands for one "%".
+    const auto text = [](QString p) { return p.replace(u'%', QStringLiteral("%%")); };
+    const auto path = [&](const QString &p) { return text(s.dataFile ? exeToDat(p) : p); };
     if (!s.running.isEmpty())
         lines << QStringLiteral(":DelMySelf") << QStringLiteral("del \"%1\"").arg(path(s.running))
               << QStringLiteral("if exist \"%1\" goto DelMySelf").arg(path(s.running));
@@ -62,16 +63,17 @@ QString BatchScriptText(const ReplacementScript &s, const QString &tempFolder)
         const QString source = s.sources.value(i);
         const QString dest = path(extensionOf(source) == ownKind ? folderOf(target) + restartName : target);
         lines << QStringLiteral(":DeleteDest%1").arg(i) << QStringLiteral("del \"%1\"").arg(dest)
-              << QStringLiteral("if exist \"%1\" goto DeleteDest%2").arg(dest).arg(i);
+              << QStringLiteral("if exist \"%1\" goto DeleteDest%2").arg(dest, QString::number(i));
     }
     for (qsizetype i = 0; i < s.sources.size(); ++i)
-        lines << QStringLiteral(":moveFile%1").arg(i)
-              << QStringLiteral("move \"%1\" \"%2\"").arg(s.sources[i], s.targets.value(i))
-              << QStringLiteral("if exist \"%1\" goto moveFile%2").arg(s.sources[i]).arg(i);
+        lines
+            << QStringLiteral(":moveFile%1").arg(i)
+            << QStringLiteral("move \"%1\" \"%2\"").arg(text(s.sources[i]), text(s.targets.value(i)))
+            << QStringLiteral("if exist \"%1\" goto moveFile%2").arg(text(s.sources[i]), QString::number(i));
     if (!s.unpackFolder.isEmpty() && withBackslash(s.unpackFolder) != withBackslash(tempFolder))
-        lines << QStringLiteral("rd/s/q \"%1\"").arg(s.unpackFolder);
+        lines << QStringLiteral("rd/s/q \"%1\"").arg(text(s.unpackFolder));
     if (!s.dataFile || s.restartFlag)
-        lines << u'"' + s.restart + u'"';
+        lines << u'"' + text(s.restart) + u'"';
     lines << QStringLiteral("del %0");
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
@@ -85,9 +87,11 @@ QString ShellScriptText(const ReplacementScript &s, const QString &tempFolder, q
     lines << QStringLiteral("#!/bin/sh")
           << QStringLiteral("# Puts the launcher's update in place once the launcher has exited.");
     if (pid > 0)
-        lines << QStringLiteral("n=0") << QStringLiteral("while kill -0 %1 2>/dev/null; do").arg(pid)
+        lines << QStringLiteral("n=0")
+              << QStringLiteral("while kill -0 %1 2>/dev/null; do").arg(pid)
               // A launcher that never exits keeps its files; the script gives up instead of looping.
-              << QStringLiteral("  n=$((n + 1)); [ $n -gt %1 ] && { rm -f \"$0\"; exit 1; }").arg(waitSeconds * 10)
+              << QStringLiteral("  n=$((n + 1)); [ $n -gt %1 ] && { rm -f \"$0\"; exit 1; }")
+                     .arg(waitSeconds * 10)
               << QStringLiteral("  sleep 0.1") << QStringLiteral("done");
     if (!s.running.isEmpty())
         lines << QStringLiteral("rm -f %1").arg(shellQuote(own(s.running)));
@@ -115,29 +119,19 @@ QString ShellScriptText(const ReplacementScript &s, const QString &tempFolder, q
     return lines.join(u'\n') + u'\n';
 }
 
-bool ShellScriptStarter::start(const QString &scriptPath)
-{
-    QProcess process;
-    process.setProgram(QStringLiteral("/usr/bin/nice"));
-    process.setArguments({QStringLiteral("-n"), QStringLiteral("19"), QStringLiteral("/bin/sh"), scriptPath});
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
-}
-
 bool WriteAndStartScript(const ReplacementScript &script, const QString &tempFolder, qint64 pid,
                          const std::function<QString(const QString &)> &dataFileOf, ScriptStarter &starter)
 {
-    const QString path = QDir(tempFolder).filePath(QUuid::createUuid().toString(QUuid::Id128).toUpper()
-                                                   + QStringLiteral(".sh"));
+    const PlatformScriptFile platformScript = PlatformScript(script, tempFolder, pid, dataFileOf);
+    const QString path =
+        QDir(tempFolder)
+            .filePath(QUuid::createUuid().toString(QUuid::Id128).toUpper() + platformScript.extension);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         WriteLog(QStringLiteral("replacement script %1: %2").arg(path, file.errorString()));
         return false;
     }
-    // The shell reads paths as the file system spells them.
-    const QByteArray text = QFile::encodeName(ShellScriptText(script, tempFolder, pid, dataFileOf));
+    const QByteArray &text = platformScript.bytes;
     const bool written = file.write(text) == text.size() && file.flush();
     file.close();
     if (!written || file.error() != QFileDevice::NoError || !starter.start(path)) {

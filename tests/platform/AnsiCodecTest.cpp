@@ -43,6 +43,12 @@ TEST(AnsiCodec, UnmappableInputNeverFails)
     // A lone lead byte at the end and a character the page lacks both come out as something,
     // never as an exception or a cut-off text.
     EXPECT_EQ(AnsiCodec::toUnicode(QByteArray("ab\xb0", 3)), QStringLiteral("ab\uFFFD"));
+    // A lead byte whose next byte cannot be its second (below 0x40, or 0x7f) stands alone; the
+    // next byte keeps its own meaning, so UTF-8 text read in this page keeps its quotes. Expected
+    // texts from Python: bytes.decode("cp936", errors="replace").
+    EXPECT_EQ(AnsiCodec::toUnicode(QByteArray("\"\xb0\"}", 4)), QStringLiteral("\"\uFFFD\"}"));
+    EXPECT_EQ(AnsiCodec::toUnicode(QByteArray("\xb0\n\xb0\x7f", 4)), QStringLiteral("\uFFFD\n\uFFFD\x7f"));
+    EXPECT_EQ(AnsiCodec::toUnicode(QByteArray("\xe5\xa5\xb3\"", 4)), QStringLiteral("\u6FC2\uFFFD\""));
     EXPECT_FALSE(AnsiCodec::toUnicode(QByteArray("\xf7", 1)).isEmpty());
     EXPECT_FALSE(AnsiCodec::fromUnicode(QString::fromUtf16(u"a\U0001F600b")).isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -115,7 +116,18 @@ TEST(VersionInfo, OurOwnBinariesCarryTheirBlock)
     ASSERT_TRUE(QFile::exists(zelpack)) << zelpack.toStdString();
     EXPECT_EQ(GetFileDescription(zelpack), QStringLiteral("ZelLogin data file tool"));
     EXPECT_EQ(GetFileVersionText(zelpack), QStringLiteral("1.0.0.0"));
+#ifdef Q_OS_WIN
+    // The Windows programs carry a VERSIONINFO resource; the test program itself has none.
+    const QString launcher = QStringLiteral(ZELLOGIN_PATH);
+    ASSERT_TRUE(QFile::exists(launcher)) << launcher.toStdString();
+    EXPECT_EQ(GetFileDescription(launcher), QStringLiteral("游戏登陆器"));
+    EXPECT_EQ(GetFileVersionText(launcher), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(ReadVersionString(launcher, QStringLiteral("OriginalFilename")),
+              QStringLiteral("ZelLogin.exe"));
+    EXPECT_EQ(GetFileDescription(QCoreApplication::applicationFilePath()), QString());
+#else
     EXPECT_EQ(GetFileDescription(QStringLiteral("/proc/self/exe")), QString());
+#endif
 }
 
 TEST(VersionInfo, TruncatedAndLyingFilesGiveNothing)
@@ -148,6 +160,8 @@ TEST(VersionInfo, TruncatedAndLyingFilesGiveNothing)
               QString());
 }
 
+#ifndef Q_OS_WIN
+// Lies in the ELF headers of our own Linux binary.
 TEST(VersionInfo, HeaderOffsetsThatOverflowGiveNothing)
 {
     QFile file(QStringLiteral(ZELPACK_PATH));
@@ -174,3 +188,4 @@ TEST(VersionInfo, HeaderOffsetsThatOverflowGiveNothing)
         EXPECT_EQ(VersionStringFromImage(image, QStringLiteral("FileDescription")), QString()) << lie.at;
     }
 }
+#endif

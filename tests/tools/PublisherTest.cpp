@@ -13,7 +13,9 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -388,6 +390,67 @@ TEST(Publisher, SlowAndStalledAnswersAndACleanStop)
     help.waitForFinished(10000);
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_TRUE(help.readAllStandardOutput().startsWith("usage: zel-publisher"));
+}
+
+// What a test program under Wine needs, which reads no pipe of a Linux program and cannot signal
+// it: the ports in a file, the log in a file, a stop by request, and an end of its own.
+TEST(Publisher, PortsFileLogFileAndStopsByRequestOrByItself)
+{
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("publisher.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"contentRoot": "content", "gates": [{"name": "g1"}]})");
+    config.close();
+    QDir(dir.path()).mkpath(QStringLiteral("content"));
+    QFile(dir.filePath(QStringLiteral("content/a.txt"))).open(QIODevice::WriteOnly);
+    const QString portsFile = dir.filePath(QStringLiteral("ports.json"));
+    const QString logFile = dir.filePath(QStringLiteral("publisher.log"));
+
+    QProcess process;
+    process.start(QStringLiteral(PUBLISHER_PATH), {config.fileName(), QStringLiteral("--ports-file"),
+                                                   portsFile, QStringLiteral("--log-file"), logFile});
+    ASSERT_TRUE(process.waitForReadyRead(10000)) << process.readAllStandardError().toStdString();
+    const QByteArray printed = process.readLine().trimmed();
+    waitUntil([&] { return QFileInfo::exists(portsFile); });
+    QFile ports(portsFile);
+    ASSERT_TRUE(ports.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ports.readAll().trimmed(), printed) << "the file holds the line printed";
+    const json parsed = json::parse(printed.toStdString());
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(parsed["http"].get<int>());
+    EXPECT_GT(parsed["gates"]["g1"].get<int>(), 0);
+
+    EXPECT_EQ(fetch(url + QStringLiteral("/a.txt")).status, 200);
+    EXPECT_EQ(fetch(url + QStringLiteral("/missing.txt")).status, 404);
+    const auto logged = [&] {
+        QFile log(logFile);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    waitUntil([&] { return logged().contains("REQ /missing.txt 404\n"); });
+    EXPECT_TRUE(logged().contains("REQ /a.txt 200\nREQ /missing.txt 404\n")) << logged().toStdString();
+
+    EXPECT_EQ(fetch(url + QStringLiteral("/__admin/stop")).status, 405) << "a stop is posted";
+    const Fetched stop = fetch(url + QStringLiteral("/__admin/stop"), {}, "{}", true);
+    EXPECT_EQ(stop.status, 200);
+    // It may have ended already while the answer was read.
+    ASSERT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(10000))
+        << logged().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(logged().contains("stopping")) << logged().toStdString();
+    EXPECT_EQ(process.readAllStandardError(), QByteArray()) << "the log goes to its file only";
+
+    // A publisher whose test died without stopping it ends by itself.
+    QProcess orphan;
+    orphan.start(QStringLiteral(PUBLISHER_PATH),
+                 {config.fileName(), QStringLiteral("--exit-after"), QStringLiteral("1")});
+    ASSERT_TRUE(orphan.waitForFinished(10000));
+    EXPECT_EQ(orphan.exitCode(), 0) << orphan.readAllStandardError().toStdString();
+
+    QProcess wrong;
+    wrong.start(QStringLiteral(PUBLISHER_PATH),
+                {config.fileName(), QStringLiteral("--exit-after"), QStringLiteral("soon")});
+    ASSERT_TRUE(wrong.waitForFinished(10000));
+    EXPECT_EQ(wrong.exitCode(), 2);
 }
 
 TEST(Publisher, DemoContentHangsTogether)

@@ -2,6 +2,7 @@
 
 #include "core/ZelError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
@@ -134,6 +135,16 @@ bool HttpService::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     } else {
         send(socket, response, head, fault);
     }
+    if (m_stopRequested) {
+        // Once the answer has left: the connection closes, or the server drops the socket first.
+        qInfo("stopping");
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            QCoreApplication::quit();
+        } else {
+            connect(socket, &QAbstractSocket::disconnected, this, [] { QCoreApplication::quit(); });
+            connect(socket, &QObject::destroyed, this, [] { QCoreApplication::quit(); });
+        }
+    }
     return true;
 }
 
@@ -221,6 +232,12 @@ HttpResponse HttpService::admin(const QHttpServerRequest &request, const QString
         }
         return HttpResponse::json(
             200, QByteArray::fromStdString(json{{"ip", m_config.publicIp.toStdString()}}.dump()));
+    }
+    if (path == u"/__admin/stop") {
+        if (request.method() != QHttpServerRequest::Method::Post)
+            return HttpResponse::text(405, "POST only\n");
+        m_stopRequested = true;
+        return HttpResponse::json(200, "{\"ok\":true}");
     }
     if (path == u"/__admin/fault") {
         m_faults.append(Fault::FromJson(json::parse(request.body().toStdString())));

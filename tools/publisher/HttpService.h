@@ -32,6 +32,7 @@ private:
     AccountService m_accounts;
     QList<GateServer *> m_gates;
     QList<Fault> m_faults;
+    bool m_stopRequested = false;
 };
 
 } // namespace zel::publisher

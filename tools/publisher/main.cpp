@@ -8,10 +8,14 @@
 #include "core/ZelError.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,7 +24,8 @@ using namespace zel::publisher;
 
 namespace {
 
-const char *kHelp = R"(usage: zel-publisher CONFIG.json
+const char *kHelp =
+    R"(usage: zel-publisher CONFIG.json [--ports-file PATH] [--log-file PATH] [--exit-after SECONDS]
 
 Serves, on 127.0.0.1 only:
   files under the config's contentRoot (GET/HEAD, single byte ranges: 206, 416)
@@ -32,11 +37,72 @@ Serves, on 127.0.0.1 only:
   /__admin/publicip           the address the IP-echo page shows; POST {"ip": "A.B.C.D"} to
                               change it ("" shows each caller its own address)
   /__admin/gate/NAME          the gate's answers; POST a JSON array of actions to run them
+  /__admin/stop  (POST)       stops the publisher once the answer is sent
 
 Ports 0 in the config are chosen by the system. On start one JSON line on stdout gives the
 ports: {"http": P, "gates": {"NAME": P, ...}}. The log goes to stderr. SIGINT or SIGTERM stops
 the publisher cleanly. Pass phrases come from the deployment values (ZELLOGIN_DEPLOY).
+
+For a caller that can read no pipe of this process and send it no signal (a Windows test program
+under Wine): --ports-file writes the ports line into a file as well (whole, or not at all),
+--log-file sends the log there instead of stderr, and --exit-after stops the publisher after
+that many seconds, should its caller never stop it.
 )";
+
+struct Options {
+    QString config;
+    QString portsFile;
+    QString logFile;
+    int exitAfterSeconds = 0;
+};
+
+// Nullopt for a command line that is not understood.
+std::optional<Options> parseOptions(const QStringList &args)
+{
+    Options options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (!arg.startsWith(QStringLiteral("--"))) {
+            if (!options.config.isEmpty())
+                return std::nullopt;
+            options.config = arg;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return std::nullopt;
+        const QString &value = args[++i];
+        if (arg == QStringLiteral("--ports-file")) {
+            options.portsFile = value;
+        } else if (arg == QStringLiteral("--log-file")) {
+            options.logFile = value;
+        } else if (arg == QStringLiteral("--exit-after")) {
+            bool ok = false;
+            options.exitAfterSeconds = value.toInt(&ok);
+            if (!ok || options.exitAfterSeconds <= 0)
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.config.isEmpty())
+        return std::nullopt;
+    return options;
+}
+
+QFile *logFile = nullptr;
+
+void logToFile(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    logFile->write(qFormatLogMessage(type, context, message).toUtf8() + '\n');
+    logFile->flush();
+}
+
+bool writePortsFile(const QString &path, const std::string &line)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly)
+           && file.write(line.data(), qint64(line.size())) == qint64(line.size()) && file.commit();
+}
 
 int signalPipe[2];
 
@@ -56,12 +122,25 @@ int main(int argc, char *argv[])
         std::fputs(kHelp, stdout);
         return 0;
     }
-    if (args.size() != 1) {
-        std::fputs("usage: zel-publisher CONFIG.json (see --help)\n", stderr);
+    const std::optional<Options> options = parseOptions(args);
+    if (!options) {
+        std::fputs(
+            "usage: zel-publisher CONFIG.json [--ports-file PATH] [--log-file PATH] [--exit-after SECONDS] "
+            "(see --help)\n",
+            stderr);
         return 2;
     }
+    QFile log(options->logFile);
+    if (!options->logFile.isEmpty()) {
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::fprintf(stderr, "zel-publisher: cannot write the log %s\n", qPrintable(options->logFile));
+            return 1;
+        }
+        logFile = &log;
+        qInstallMessageHandler(logToFile);
+    }
     try {
-        const PublisherConfig config = PublisherConfig::Load(args[0]);
+        const PublisherConfig config = PublisherConfig::Load(options->config);
         const Deployment deployment = Deployment::Load();
         const auto coder = CreateMessageCoder(deployment);
         const ChallengePassPhrases phrases = ChallengePassPhrases::From(deployment);
@@ -96,6 +175,13 @@ int main(int argc, char *argv[])
         const std::string line = ports.dump() + "\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fflush(stdout);
+        if (!options->portsFile.isEmpty() && !writePortsFile(options->portsFile, line))
+            throw ZelError(QStringLiteral("cannot write the ports file %1").arg(options->portsFile));
+        if (options->exitAfterSeconds > 0)
+            QTimer::singleShot(std::chrono::seconds(options->exitAfterSeconds), &app, [] {
+                qInfo("stopping: time is up");
+                QCoreApplication::quit();
+            });
         qInfo("serving %s", qPrintable(config.contentRoot));
         return app.exec();
     } catch (const ZelError &e) {

@@ -32,8 +32,8 @@ QStringList texts(std::initializer_list<const char *> list)
 }
 
 ReplacementScript script(const char *running, const char *oldExe, std::initializer_list<const char *> targets,
-                         std::initializer_list<const char *> sources, const char *unpack, bool dataFile = false,
-                         bool restart = true)
+                         std::initializer_list<const char *> sources, const char *unpack,
+                         bool dataFile = false, bool restart = true)
 {
     ReplacementScript s;
     s.running = QString::fromUtf8(running);
@@ -76,7 +76,8 @@ TEST(BatchScript, TextFollowsTheLineTable)
          "\"C:\\Game\\ZelLogin.exe\"\n"
          "del %0\n"},
         {"zip launcher: an .exe of another name deletes the launcher's own name, moves under its own",
-         script("D:\\Run\\ZelLogin.exe", "C:\\Game\\ZelLogin.exe", {"C:\\Game\\NewLogin.exe", "C:\\Game\\data\\a.txt"},
+         script("D:\\Run\\ZelLogin.exe", "C:\\Game\\ZelLogin.exe",
+                {"C:\\Game\\NewLogin.exe", "C:\\Game\\data\\a.txt"},
                 {"C:\\Temp\\0A1B\\NewLogin.exe", "C:\\Temp\\0A1B\\data\\a.txt"}, "C:\\Temp\\0A1B\\"),
          "C:\\Temp",
          ":DelMySelf\n"
@@ -111,8 +112,8 @@ TEST(BatchScript, TextFollowsTheLineTable)
          "\"C:\\Game\\ZelLogin.exe\"\n"
          "del %0\n"},
         {"data file with restart: the data files are deleted, a .dat source deletes the launcher's data file",
-         script("C:\\Game\\ZelLogin.exe", "C:\\Game\\ZelLogin.exe", {"C:\\Game\\ZelNew.dat"}, {"C:\\Temp\\77\\ZelNew.dat"},
-                "C:\\Temp\\77", true, true),
+         script("C:\\Game\\ZelLogin.exe", "C:\\Game\\ZelLogin.exe", {"C:\\Game\\ZelNew.dat"},
+                {"C:\\Temp\\77\\ZelNew.dat"}, "C:\\Temp\\77", true, true),
          "C:\\Temp",
          ":DelMySelf\n"
          "del \"C:\\Game\\ZelLogin.dat\"\n"
@@ -128,6 +129,25 @@ TEST(BatchScript, TextFollowsTheLineTable)
          "if exist \"C:\\Temp\\77\\ZelNew.dat\" goto moveFile0\n"
          "rd/s/q \"C:\\Temp\\77\"\n"
          "\"C:\\Game\\ZelLogin.exe\"\n"
+         "del %0\n"},
+        {"every per cent sign of a path is doubled, so that cmd.exe expands no variable in it",
+         script("C:\\%PATH% 50%1\\ZelLogin.exe", "C:\\%PATH% 50%1\\ZelLogin.exe",
+                {"C:\\%PATH% 50%1\\%x%.txt"}, {"C:\\Temp\\%TEMP%\\%x%.txt"}, "C:\\Temp\\%TEMP%"),
+         "C:\\Temp",
+         ":DelMySelf\n"
+         "del \"C:\\%%PATH%% 50%%1\\ZelLogin.exe\"\n"
+         "if exist \"C:\\%%PATH%% 50%%1\\ZelLogin.exe\" goto DelMySelf\n"
+         ":DelMyOldExe\n"
+         "del \"C:\\%%PATH%% 50%%1\\ZelLogin.exe\"\n"
+         "if exist \"C:\\%%PATH%% 50%%1\\ZelLogin.exe\" goto DelMyOldExe\n"
+         ":DeleteDest0\n"
+         "del \"C:\\%%PATH%% 50%%1\\%%x%%.txt\"\n"
+         "if exist \"C:\\%%PATH%% 50%%1\\%%x%%.txt\" goto DeleteDest0\n"
+         ":moveFile0\n"
+         "move \"C:\\Temp\\%%TEMP%%\\%%x%%.txt\" \"C:\\%%PATH%% 50%%1\\%%x%%.txt\"\n"
+         "if exist \"C:\\Temp\\%%TEMP%%\\%%x%%.txt\" goto moveFile0\n"
+         "rd/s/q \"C:\\Temp\\%%TEMP%%\"\n"
+         "\"C:\\%%PATH%% 50%%1\\ZelLogin.exe\"\n"
          "del %0\n"},
         {"data file without restart: no start line",
          script("C:\\Game\\ZelLogin.exe", "C:\\Game\\ZelLogin.exe", {"C:\\Game\\ZelLogin.dat"},
@@ -188,7 +208,8 @@ struct ShellRun {
         writeFile(game + QStringLiteral("/data/a.txt"), "old a");
         // The new launcher records that it was started, and where.
         writeFile(unpack + QStringLiteral("ZelLogin"), "#!/bin/sh\npwd > started.txt\n");
-        QFile::setPermissions(unpack + QStringLiteral("ZelLogin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(unpack + QStringLiteral("ZelLogin"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         writeFile(unpack + QStringLiteral("data/a.txt"), "new a");
     }
 

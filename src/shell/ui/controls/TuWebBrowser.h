@@ -3,13 +3,24 @@
 #include <QUrl>
 #include <QWidget>
 
+#ifdef Q_OS_WIN
+namespace zel {
+class TextPageView;
+using BrowserView = TextPageView;
+} // namespace zel
+#else
 class QWebEngineView;
+namespace zel {
+using BrowserView = QWebEngineView;
+} // namespace zel
+#endif
 
 namespace zel {
 
-// Embedded browser (the news pane). The browser engine starts with the first navigation, so a
-// skin with a browser costs nothing until a page is shown. Pages cannot open windows; a
-// silent browser shows no script dialogs.
+// Embedded browser (the news pane). The view starts with the first navigation, so a skin with a
+// browser costs nothing until a page is shown. Pages cannot open windows; a silent browser shows
+// no script dialogs. On Windows the view is a text browser (see TextPageView): it shows the
+// page's HTML and images without scripts, and opens a clicked link in the default browser.
 class TuWebBrowser : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +29,7 @@ public:
 
     void navigate(const QUrl &url);
     // The engine's view; nullptr before the first navigation.
-    QWebEngineView *view() const { return m_view; }
+    BrowserView *view() const { return m_view; }
 
     void setSilent(bool on);
     bool isSilent() const { return m_silent; }
@@ -36,7 +47,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWebEngineView *m_view = nullptr;
+    BrowserView *m_view = nullptr;
     QString m_openUrl;
     bool m_silent = true;
 };
