@@ -1,5 +1,9 @@
 # Front door: `make demo` and `make test`. Everything builds with CMake presets and Ninja.
 FUZZ_SECONDS ?= 60
+# ccache keys on paths below the checkout, not on where the checkout is, so a second clone (as CI
+# makes) reuses what an earlier build compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 # Without allocation stacks ASan spends far less per allocation, and the targets run 1.3-1.6 times
 # as many inputs; a finding replays under the full-stack suite build (FuzzReplay) for its stacks.
 FUZZ_ASAN_OPTIONS ?= malloc_context_size=0
@@ -51,8 +55,10 @@ windows:
 	@prefix=$$(scripts/windows-toolchain) && cmake --preset windows -DZEL_WINDOWS_PREFIX="$$prefix" >/dev/null
 	@cmake --build --preset windows -j $(WINDOWS_JOBS)
 
-# The cross-built test programs under Wine.
-test-windows: windows
+# The cross-built test programs under Wine, beside the Linux publisher of the dev build.
+test-windows: bootstrap windows
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev --target zel-publisher
 	@cd build/windows && ctest --output-on-failure --timeout 600
 
 format:

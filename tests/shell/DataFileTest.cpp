@@ -77,20 +77,16 @@ DataFileContent sampleContent(Variant variant)
 }
 
 // Fixtures made by tests/shell/fixtures/zeldat.py, a writer that shares no code with ours.
-QByteArray fixture(const char *name)
-{
-    QFile file(QFileInfo(QStringLiteral(__FILE__))
-                   .dir()
-                   .filePath(QStringLiteral("fixtures/") + QLatin1String(name)));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
-
 QString fixturePath(const char *name)
 {
-    return QFileInfo(QStringLiteral(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("fixtures/") + QLatin1String(name));
+    return QStringLiteral(FIXTURE_DIR "/") + QLatin1String(name);
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(fixturePath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
 }
 
 } // namespace
