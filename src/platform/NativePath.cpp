@@ -9,7 +9,8 @@ QString ToNativePath(const QString &windowsPath)
     for (QChar c : windowsPath) {
         if (c == u'\\')
             c = u'/';
-        if (c == u'/' && path.endsWith(u'/'))
+        // Doubled separators collapse, but for the two that open a network path (\\server\share).
+        if (c == u'/' && path.endsWith(u'/') && path.size() > 1)
             continue;
         path.append(c);
     }

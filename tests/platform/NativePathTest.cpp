@@ -14,6 +14,8 @@ TEST(NativePath, TurnsWindowsTextIntoThisPlatformsPath)
         {"/home/p/game\\\\ZelQarix\\ini\\launcher.ini", "/home/p/game/ZelQarix/ini/launcher.ini"},
         {"/home/p/game/", "/home/p/game/"},
         {"a\\/b", "a/b"},
+        {"\\\\server\\share\\game\\\\ZelQarix", "//server/share/game/ZelQarix"},
+        {"//server/share//game", "//server/share/game"},
         {"", ""},
     };
     for (const auto &c : cases)
