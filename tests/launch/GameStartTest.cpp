@@ -70,6 +70,24 @@ protected:
     }
 
 public:
+#ifdef Q_OS_WIN
+    // A client that is no program: CreateProcess answers ERROR_BAD_EXE_FORMAT.
+    static inline const QString kUnstartableError = QStringLiteral("193");
+    void makeClientUnstartable()
+    {
+        QFile client(gameDir + QStringLiteral("ZelQarix/GameClient.exe"));
+        ASSERT_TRUE(client.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        client.write("not a program");
+    }
+#else
+    // A client without execute permission: exec answers EACCES.
+    static inline const QString kUnstartableError = QStringLiteral("13");
+    void makeClientUnstartable()
+    {
+        QFile(gameDir + QStringLiteral("ZelQarix/GameClient.exe")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+#endif
+
     QTemporaryDir root;
     QString gameDir;
     Globals globals;
@@ -102,7 +120,7 @@ TEST_F(GameStartTest, StartsTheClientWithItsCommandLineDirectoryAndEnvironment)
 
     const json report = client.report();
     ASSERT_TRUE(report.is_object());
-    EXPECT_EQ(client.program(), gameDir + QStringLiteral("ZelQarix/GameClient.exe"));
+    EXPECT_EQ(StandInClient::program(report), gameDir + QStringLiteral("ZelQarix/GameClient.exe"));
     EXPECT_EQ(report["commandLine"]["arguments"], json({"-loader", "-res_task", "32"}));
     EXPECT_EQ(QString::fromStdString(report["workingDirectory"].get<std::string>()) + u'/',
               gameDir + QStringLiteral("ZelQarix/"));
@@ -157,9 +175,8 @@ TEST_F(GameStartTest, LoginStatesAndRefusals)
         {"environment file cannot be created",
          [](GameStartTest &t) { QDir().mkpath(t.gameDir + QStringLiteral("ZelQarix/env.json")); },
          {}, {QStringLiteral("1|无法写入“ZelQarix\\env.json”，无法启动游戏")}, {}, {}, true},
-        {"process cannot be created",
-         [](GameStartTest &t) { QFile(t.gameDir + QStringLiteral("ZelQarix/GameClient.exe")).setPermissions(QFile::ReadOwner | QFile::WriteOwner); },
-         {}, {QStringLiteral("1|游戏启动失败.Error:13")}, {}, {}, false},
+        {"process cannot be created", [](GameStartTest &t) { t.makeClientUnstartable(); },
+         {}, {QStringLiteral("1|游戏启动失败.Error:") + kUnstartableError}, {}, {}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,7 @@
 #pragma once
 
-// Puts the stand-in game client into a game directory as ZelQarix/GameClient.exe: a small shell
-// script that notes the path it was started by and hands everything else to the real stand-in,
-// whose JSON report lands beside the game directory's root.
+// Puts the stand-in game client into a game directory as ZelQarix/GameClient.exe and has it write
+// its JSON report (what it was started with and found) beside the game directory's root.
 
 #include "support/WaitUntil.h"
 
@@ -11,20 +10,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include <gtest/gtest.h>
+
 struct StandInClient {
-    // gameDir is a native path with a trailing separator.
+    // gameDir ends with a separator.
     explicit StandInClient(const QString &gameDir) : dir(gameDir)
     {
         QDir().mkpath(dir + QStringLiteral("ZelQarix/ini"));
-        QFile script(dir + QStringLiteral("ZelQarix/GameClient.exe"));
-        script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nprintf '%s' \"$0\" > '" + QFile::encodeName(dir) + "program.txt'\n'" GAMECLIENT_PATH
-                     "' \"$@\" > '" +
-                     QFile::encodeName(dir) + "report.part'; mv '" + QFile::encodeName(dir) + "report.part' '" +
-                     QFile::encodeName(dir) + "report.json'\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        const QString program = dir + QStringLiteral("ZelQarix/GameClient.exe");
+        QFile::remove(program);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(GAMECLIENT_PATH), program)) << program.toStdString();
+        // The launcher's children inherit the test's environment.
+        qputenv("ZEL_STANDIN_REPORT", QFile::encodeName(QDir::toNativeSeparators(dir + QStringLiteral("report.json"))));
     }
+    ~StandInClient() { qunsetenv("ZEL_STANDIN_REPORT"); }
+    StandInClient(const StandInClient &) = delete;
+    StandInClient &operator=(const StandInClient &) = delete;
 
     // The stand-in's report once it has finished, or null after the wait.
     nlohmann::json report(int ms = 15000) const
@@ -35,10 +36,10 @@ struct StandInClient {
             return nullptr;
         return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
     }
-    QString program() const
+    // The program the report came from, with '/' separators.
+    static QString program(const nlohmann::json &report)
     {
-        QFile file(dir + QStringLiteral("program.txt"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        return QDir::fromNativeSeparators(QString::fromStdString(report.value("program", std::string())));
     }
 
     QString dir;

@@ -1,6 +1,7 @@
 // The stand-in game client: reads what a launcher hands over (command line, working directory,
 // ini\launcher.ini, env.json) and prints it as a JSON report; with a display it also shows the
-// report in a small window.
+// report in a small window. A launcher starts its game detached, so whoever watches it may name a
+// file in ZEL_STANDIN_REPORT: the report lands there as well, whole or not at all.
 
 #include "core/ProfileFile.h"
 #include "core/ZelError.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +80,7 @@ int main(int argc, char *argv[])
         display ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     const QDir work = QDir::current();
     json report;
+    report["program"] = QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString();
     report["commandLine"] = commandLine(app->arguments().mid(1));
     report["workingDirectory"] = work.absolutePath().toStdString();
     report["launcherIni"] = launcherIni(work.filePath(QStringLiteral("ini/launcher.ini")));
@@ -85,6 +88,13 @@ int main(int argc, char *argv[])
     const std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    const QString reportPath = qEnvironmentVariable("ZEL_STANDIN_REPORT");
+    if (!reportPath.isEmpty()) {
+        QSaveFile out(reportPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+            !out.commit())
+            std::fprintf(stderr, "cannot write the report to %s\n", qPrintable(reportPath));
+    }
     const bool healthy = !report["env"].contains("error") && report["commandLine"]["loader"].get<bool>();
     if (!display)
         return healthy ? 0 : 1;

@@ -50,7 +50,7 @@ TEST_F(LoginTest, AnAdultLoginWritesTheEnvironmentAndStartsTheClient)
     EXPECT_TRUE(w.globals.g_sUserId.isEmpty()); // a second start needs a new login
     const json report = client.report();
     ASSERT_TRUE(report.is_object());
-    EXPECT_EQ(client.program(), place.gameDir + QStringLiteral("ZelQarix/GameClient.exe"));
+    EXPECT_EQ(StandInClient::program(report), place.gameDir + QStringLiteral("ZelQarix/GameClient.exe"));
     EXPECT_EQ(report["commandLine"]["arguments"], json({"-loader", "-res_task", "32"}));
     EXPECT_EQ(QString::fromStdString(report["workingDirectory"].get<std::string>()) + u'/',
               place.gameDir + QStringLiteral("ZelQarix/"));
