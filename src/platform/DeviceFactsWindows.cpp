@@ -1,7 +1,8 @@
 #include "platform/DeviceFacts.h"
 
-#include <windows.h>
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
+#include <windows.h>
 
 #include <iphlpapi.h>
 

@@ -12,10 +12,15 @@
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTimer>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -339,18 +344,53 @@ TEST(GateConnection, FrameCounterRunsZeroThenOneToNine)
     EXPECT_EQ(frames[10], QByteArray("#1p"));
 }
 
+// A listening socket on loopback that never accepts.
+class SilentListener {
+public:
+    SilentListener()
+    {
+#ifdef Q_OS_WIN
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_socket, 0), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+#ifdef Q_OS_WIN
+        ::closesocket(m_socket);
+        WSACleanup();
+#else
+        ::close(m_socket);
+#endif
+    }
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+
+    quint16 port = 0;
+
+private:
+#ifdef Q_OS_WIN
+    SOCKET m_socket;
+#else
+    int m_socket;
+#endif
+};
+
 TEST(GateConnection, AttemptsNobodyAnswersEndAfterTheBound)
 {
     // A listener that never accepts, with its queue filled, leaves further attempts unanswered.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-    const quint16 port = ntohs(address.sin_port);
+    const SilentListener listener;
+    ASSERT_NE(listener.port, 0);
+    const quint16 port = listener.port;
     QTcpSocket fillers[3];
     for (QTcpSocket &filler : fillers)
         filler.connectToHost(QHostAddress::LocalHost, port);
@@ -369,5 +409,4 @@ TEST(GateConnection, AttemptsNobodyAnswersEndAfterTheBound)
     EXPECT_TRUE(host.prints.contains(QStringLiteral("E:无法连接服务器")))
         << host.prints.join(u',').toStdString();
     EXPECT_FALSE(gate.FTryConnecting);
-    ::close(listener);
 }

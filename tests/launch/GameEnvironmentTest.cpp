@@ -92,6 +92,8 @@ TEST(GameEnvironment, FileLayoutAndReplacement)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
+    // Windows replaces no file that is still open.
+    file.close();
     EXPECT_TRUE(bytes.startsWith("Vb7Hn2Rd"));
     const QByteArray json = GameEnvironmentJson(env);
     EXPECT_EQ(bytes.size(), 8 + ((json.size() + 3) / 4 + 1) * 4);

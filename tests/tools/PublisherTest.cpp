@@ -4,6 +4,8 @@
 #include "gate/Challenge.h"
 #include "gate/MessageCodec.h"
 
+#include "update/LoopbackTls.h"
+
 #include "support/PublisherProcess.h"
 #include "support/QtPrinters.h"
 #include "support/WaitUntil.h"
@@ -14,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -125,6 +128,57 @@ TEST(Publisher, FilesWithRangesStayInsideTheContentRoot)
     EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/../publisher.json")).status, 404);
     EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/%2e%2e/publisher.json")).status, 404);
     EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/client")).status, 404);
+}
+
+TEST(Publisher, HttpsBesideHttpWithTheSameContentAndState)
+{
+    PublisherProcess publisher(json{{"tls", LoopbackTlsConfig()}});
+    writeContent(publisher, QStringLiteral("a.txt"), "over either\n");
+    ASSERT_NE(QUrl(publisher.httpsUrl()).port(), QUrl(publisher.url()).port());
+
+    const auto handshake = [&] {
+        QSslSocket socket;
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(QUrl(publisher.httpsUrl()).port()));
+        return socket.waitForEncrypted(10000);
+    };
+    // It is TLS with that certificate: without trust in it the handshake fails, with trust it holds.
+    EXPECT_FALSE(handshake());
+    const TrustLoopbackCertificate trust;
+    EXPECT_TRUE(handshake());
+    const Fetched secure = fetch(publisher.httpsUrl() + QStringLiteral("/a.txt"), "bytes=5-");
+    EXPECT_EQ(secure.status, 206);
+    EXPECT_EQ(secure.body, "either\n");
+    // One publisher behind both ports: a fault set over http applies to https.
+    EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/__admin/fault"), {},
+                    R"({"path": "/a.txt", "status": 503})", true)
+                  .status,
+              200);
+    EXPECT_EQ(fetch(publisher.httpsUrl() + QStringLiteral("/a.txt")).status, 503);
+    const QByteArray log = publisher.newLog();
+    EXPECT_TRUE(log.contains("TLS /a.txt\nREQ /a.txt 206\n")) << log.toStdString();
+    EXPECT_EQ(log.count("TLS "), 2) << "only the https requests are marked";
+
+    const struct {
+        const char *what;
+        json tls;
+        const char *error;
+    } bad[] = {
+        {"no key", json{{"certificate", "c.pem"}}, "tls needs a certificate and a key"},
+        {"not an object", json("yes"), "tls must be an object"},
+        {"missing file", json{{"certificate", "nowhere.pem"}, {"key", "nowhere.pem"}}, "cannot read"},
+    };
+    for (const auto &b : bad) {
+        QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("publisher.json")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QByteArray::fromStdString(json{{"tls", b.tls}}.dump()));
+        config.close();
+        QProcess process;
+        process.start(QStringLiteral(PUBLISHER_PATH), {config.fileName()});
+        ASSERT_TRUE(process.waitForFinished(10000)) << b.what;
+        EXPECT_EQ(process.exitCode(), 1) << b.what;
+        EXPECT_TRUE(process.readAllStandardError().contains(b.error)) << b.what;
+    }
 }
 
 TEST(Publisher, AccountFlowsAgainstTheRealClient)

@@ -2,9 +2,10 @@
 #include "update/HttpTransfer.h"
 #include "update/TAlbumUpdateTool.h"
 #include "update/TUpdateTool.h"
-#include "update/TlsRelay.h"
+#include "update/LoopbackTls.h"
 #include "update/UpdateTestFiles.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/PublisherProcess.h"
 
 #include "support/QtPrinters.h"
@@ -13,10 +14,6 @@
 #include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QTemporaryFile>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 using namespace zel;
 using json = nlohmann::json;
@@ -40,11 +37,7 @@ const QByteArray kBody = QByteArray("game file body ").repeated(400); // 6000 by
 class Tools : public ::testing::Test {
 protected:
     Tools()
-        : publisher(json::parse(R"({"stallLimitMs": 10000, "faults": [
-              {"path": "/f/404.dat", "status": 404},
-              {"path": "/f/500.dat", "status": 500},
-              {"path": "/f/cut.dat", "cutAfter": 1000},
-              {"path": "/f/stall.dat", "stall": true, "cutAfter": 100}]})"))
+        : publisher(config())
     {
         for (const char *name : {"body.dat", "404.dat", "500.dat", "cut.dat", "stall.dat"})
             write(publisher.contentPath(QStringLiteral("f/") + QLatin1String(name)), kBody);
@@ -56,6 +49,17 @@ protected:
         services.albumService = publisher.url();
         services.stallMs = 1500;
         QDir().mkpath(game.path());
+    }
+
+    static json config()
+    {
+        json c = json::parse(R"({"stallLimitMs": 10000, "faults": [
+              {"path": "/f/404.dat", "status": 404},
+              {"path": "/f/500.dat", "status": 500},
+              {"path": "/f/cut.dat", "cutAfter": 1000},
+              {"path": "/f/stall.dat", "stall": true, "cutAfter": 100}]})");
+        c["tls"] = LoopbackTlsConfig();
+        return c;
     }
 
     QString url(const QString &path) const { return publisher.url() + path; }
@@ -98,7 +102,7 @@ protected:
     QStringList requests()
     {
         QStringList paths;
-        const QString log = QString::fromUtf8(publisher.process().readAllStandardError());
+        const QString log = QString::fromUtf8(publisher.newLog());
         for (const QString &line : log.split(u'\n'))
             if (line.contains(QStringLiteral("REQ ")))
                 paths.append(line.section(u' ', -2, -2));
@@ -351,7 +355,7 @@ TEST_F(Tools, OnlyWebLinksFoundOnPagesAreFollowed)
     QTemporaryDir elsewhere;
     const QString local = elsewhere.filePath(QStringLiteral("local.bmp"));
     write(local, bitmap);
-    TlsRelay tls(quint16(QUrl(publisher.url()).port()));
+    const TrustLoopbackCertificate trust;
     const QString hostPort = QUrl(publisher.url()).authority();
 
     const struct {
@@ -360,7 +364,7 @@ TEST_F(Tools, OnlyWebLinksFoundOnPagesAreFollowed)
         bool followed;
     } links[] = {
         {"http", url("/pics/1.bmp"), true},
-        {"https", tls.url() + QStringLiteral("/pics/1.bmp"), true},
+        {"https", publisher.httpsUrl() + QStringLiteral("/pics/1.bmp"), true},
         {"file", QUrl::fromLocalFile(local).toString(), false},
         {"ftp", QStringLiteral("ftp://%1/pics/1.bmp").arg(hostPort), false},
         {"data", QStringLiteral("data:image/bmp;base64,") + QString::fromLatin1(bitmap.toBase64()), false},
@@ -417,7 +421,7 @@ TEST_F(Tools, OnlyWebLinksFoundOnPagesAreFollowed)
         }
         EXPECT_EQ(read(local), bitmap) << l.what;
     }
-    EXPECT_GT(tls.connections(), 0);
+    EXPECT_TRUE(publisher.newLog().contains("TLS /pics/1.bmp")) << "the https link went over TLS";
 }
 
 TEST_F(Tools, FtpAndUnknownKinds)
@@ -430,23 +434,20 @@ TEST_F(Tools, FtpAndUnknownKinds)
     EXPECT_FALSE(TUpdateTool::CreateTool(unknown, services));
 }
 
+#ifndef Q_OS_WIN
 TEST_F(Tools, AFullDiskFailsTheItemAndKeepsTheOldFile)
 {
     write(gameFile(QStringLiteral("old.dat")), "the old file");
     TUpdateItem i = item(QString(), QStringLiteral("old.dat"), url("/f/body.dat"), md5Of(kBody));
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = old;
-    tight.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &tight);
-    const Outcome o = run(i);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    const Outcome o = [&] {
+        const FileSizeLimit full(1000);
+        return run(i);
+    }();
     EXPECT_EQ(o.prints, failed("old.dat"));
     EXPECT_EQ(read(gameFile(QStringLiteral("old.dat"))), "the old file");
     EXPECT_EQ(filesBelow(game.path()), names({"old.dat"}));
 }
+#endif
 
 TEST_F(Tools, ExtractFilesOffersTheDownloadForAScript)
 {

@@ -2,6 +2,7 @@
 #include "update/ZipUnpack.h"
 #include "core/ZelError.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -10,10 +11,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 using namespace zel;
 
@@ -77,8 +74,11 @@ TEST(ZipUnpack, UnpacksEntriesWithTheirFoldersAndExecutableBit)
     EXPECT_EQ(read(dest + QStringLiteral("/data/a.txt")), "alpha\n");
     EXPECT_EQ(read(dest + QStringLiteral("/readme.txt")), "top level\n");
     EXPECT_TRUE(QDir(dest + QStringLiteral("/empty")).exists());
+#ifndef Q_OS_WIN
+    // Windows files carry no execute permission: there a program is one by its name.
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/bin/run.sh")).isExecutable());
     EXPECT_FALSE(QFileInfo(dest + QStringLiteral("/readme.txt")).isExecutable());
+#endif
 }
 
 TEST(ZipUnpack, EntriesThatClimbOutAreRefusedAndTheRestUnpacks)
@@ -104,24 +104,21 @@ TEST(ZipUnpack, DamageAndLyingSizesFailWithoutTouchingTheDestination)
     EXPECT_THROW(UnpackZip(dir.filePath(QStringLiteral("missing.zip")), dir.path()), ZelError);
 }
 
+#ifndef Q_OS_WIN
 TEST(ZipUnpack, AWriteErrorLeavesNoPartOfTheArchive)
 {
     QTemporaryDir dir;
     // A file size limit of 3 bytes makes every entry's write fail part-way, as a full disk would.
     const QString dest = dir.filePath(QStringLiteral("game"));
     write(dest + QStringLiteral("/readme.txt"), "old\n");
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = old;
-    tight.rlim_cur = 3;
-    setrlimit(RLIMIT_FSIZE, &tight);
-    EXPECT_THROW(UnpackZip(fixturePath("pack.zip"), dest), ZelError);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    {
+        const FileSizeLimit full(3);
+        EXPECT_THROW(UnpackZip(fixturePath("pack.zip"), dest), ZelError);
+    }
     EXPECT_EQ(filesBelow(dir.path()), names({"game/readme.txt"}));
     EXPECT_EQ(read(dest + QStringLiteral("/readme.txt")), "old\n");
 }
+#endif
 
 TEST(ZipUnpack, ACommitCheckThatRefusesLeavesEverythingAsItWas)
 {

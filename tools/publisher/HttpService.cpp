@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -123,6 +124,8 @@ bool HttpService::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
         if (fault && fault->status > 0)
             response = HttpResponse::text(fault->status, "injected status\n");
     }
+    if (qobject_cast<QSslSocket *>(socket))
+        qInfo("TLS %s", qPrintable(path));
     qInfo("%s %s %d", request.method() == QHttpServerRequest::Method::Head ? "HEAD" : "REQ", qPrintable(path),
           response.status);
     const bool head = request.method() == QHttpServerRequest::Method::Head;

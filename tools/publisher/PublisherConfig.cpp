@@ -78,6 +78,18 @@ PublisherConfig PublisherConfig::Load(const QString &path)
     const QDir base = QFileInfo(path).absoluteDir();
     c.contentRoot = QDir::cleanPath(base.absoluteFilePath(text(o, "contentRoot", QStringLiteral("."))));
     c.httpPort = quint16(integer(o, "httpPort", 0, 0, 65535));
+    if (o.contains("tls")) {
+        const json &tls = o["tls"];
+        if (!tls.is_object())
+            throw ZelError(QStringLiteral("config: tls must be an object"));
+        const QString certificate = text(tls, "certificate");
+        const QString key = text(tls, "key");
+        if (certificate.isEmpty() || key.isEmpty())
+            throw ZelError(QStringLiteral("config: tls needs a certificate and a key"));
+        c.tlsCertificate = QDir::cleanPath(base.absoluteFilePath(certificate));
+        c.tlsKey = QDir::cleanPath(base.absoluteFilePath(key));
+        c.httpsPort = quint16(integer(tls, "port", 0, 0, 65535));
+    }
     c.appKey = text(o, "appKey");
     c.publicIp = text(o, "publicIp");
     c.maxBodyBytes = integer(o, "maxBodyBytes", c.maxBodyBytes, 0, qint64(1) << 30);

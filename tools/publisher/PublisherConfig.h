@@ -42,6 +42,10 @@ struct GateConfig {
 struct PublisherConfig {
     QString contentRoot;
     quint16 httpPort = 0;
+    // https beside http when both are set: a PEM certificate and its private key (RSA or EC).
+    QString tlsCertificate;
+    QString tlsKey;
+    quint16 httpsPort = 0;
     QString appKey;
     QString publicIp; // what the IP-echo page shows; the caller's address when empty
     qint64 maxBodyBytes = 1 << 20;

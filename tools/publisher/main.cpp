@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -29,6 +31,8 @@ const char *kHelp =
 
 Serves, on 127.0.0.1 only:
   files under the config's contentRoot (GET/HEAD, single byte ranges: 206, 416)
+  all of it over https as well on a port of its own, when the config's "tls" names a PEM
+  "certificate" and its "key" (and optionally a "port")
   /api/user/{login,sendsms,phoneReg,phoneLogin,identification,smallLogin}  the account API (signed)
   /static/customercare/yourIP.asp                                the IP-echo page
   one TCP listener per configured login gate (challenge, answer check, scripted replies)
@@ -40,7 +44,7 @@ Serves, on 127.0.0.1 only:
   /__admin/stop  (POST)       stops the publisher once the answer is sent
 
 Ports 0 in the config are chosen by the system. On start one JSON line on stdout gives the
-ports: {"http": P, "gates": {"NAME": P, ...}}. The log goes to stderr. SIGINT or SIGTERM stops
+ports: {"http": P, "https": P (with tls), "gates": {"NAME": P, ...}}. The log goes to stderr. SIGINT or SIGTERM stops
 the publisher cleanly. Pass phrases come from the deployment values (ZELLOGIN_DEPLOY).
 
 For a caller that can read no pipe of this process and send it no signal (a Windows test program
@@ -104,6 +108,33 @@ bool writePortsFile(const QString &path, const std::string &line)
            && file.write(line.data(), qint64(line.size())) == qint64(line.size()) && file.commit();
 }
 
+QByteArray readPem(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ZelError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+QSslCertificate loadCertificate(const QString &path)
+{
+    const QSslCertificate certificate(readPem(path));
+    if (certificate.isNull())
+        throw ZelError(QStringLiteral("%1 holds no PEM certificate").arg(path));
+    return certificate;
+}
+
+QSslKey loadKey(const QString &path)
+{
+    const QByteArray pem = readPem(path);
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec}) {
+        const QSslKey key(pem, algorithm);
+        if (!key.isNull())
+            return key;
+    }
+    throw ZelError(QStringLiteral("%1 holds no PEM private key (RSA or EC)").arg(path));
+}
+
 int signalPipe[2];
 
 void onSignal(int)
@@ -161,6 +192,14 @@ int main(int argc, char *argv[])
         if (httpPort == 0)
             throw ZelError(QStringLiteral("cannot listen on port %1").arg(config.httpPort));
         ports["http"] = httpPort;
+        if (!config.tlsCertificate.isEmpty()) {
+            // Listeners made after the set-up speak TLS; the plain one above stays plain.
+            http.sslSetup(loadCertificate(config.tlsCertificate), loadKey(config.tlsKey));
+            const quint16 httpsPort = http.listen(QHostAddress::LocalHost, config.httpsPort);
+            if (httpsPort == 0)
+                throw ZelError(QStringLiteral("cannot listen on port %1 for https").arg(config.httpsPort));
+            ports["https"] = httpsPort;
+        }
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
             throw ZelError(QStringLiteral("cannot set up signal handling"));
