@@ -1,5 +1,6 @@
 #include "platform/Desktop.h"
 #include "platform/DeviceFacts.h"
+#include "platform/DisplayModes.h"
 #include "platform/HostName.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -235,4 +236,18 @@ TEST(PlatformServicesWindows, FirstAdapterIsTheLowestNumberedOne)
     }
     ASSERT_TRUE(address.has_value());
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(address->data()), 6).toHex(':'), expected);
+}
+
+TEST(PlatformServicesWindows, DisplayModesIncludeTheScreensSize)
+{
+    const QList<QSize> modes = EnumDisplayModes();
+    ASSERT_FALSE(modes.isEmpty());
+    // The primary screen's size as the window manager's metrics give it.
+    const QSize screen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    QStringList listed;
+    for (const QSize &mode : modes) {
+        listed.append(QStringLiteral("%1x%2").arg(mode.width()).arg(mode.height()));
+        EXPECT_TRUE(mode.width() > 0 && mode.height() > 0) << listed.last().toStdString();
+    }
+    EXPECT_TRUE(modes.contains(screen)) << screen.width() << 'x' << screen.height() << " in " << listed.join(u' ').toStdString();
 }
