@@ -3,9 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <cstdio>
+#endif
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+#ifdef Q_OS_WIN
+    // Under Wine, a program that has started Linux programs (the publisher) now and then never
+    // finishes ExitProcess: every test has passed, and the process waits in its own exit until
+    // ctest's time-out. Its work is done and its output flushed, so it ends without the orderly
+    // exit.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(result));
+#endif
+    return result;
 }
