@@ -8,7 +8,7 @@ export CCACHE_NOHASHDIR := 1
 # as many inputs; a finding replays under the full-stack suite build (FuzzReplay) for its stacks.
 FUZZ_ASAN_OPTIONS ?= malloc_context_size=0
 
-.PHONY: all bootstrap build test test-windows demo bench fuzz windows format clean
+.PHONY: all bootstrap build test test-windows demo demo-windows bench fuzz windows format clean
 
 all: build
 
@@ -31,6 +31,10 @@ test: build
 
 demo: bootstrap
 	@scripts/demo
+
+# The Windows launcher under Wine against the same demo publisher.
+demo-windows: bootstrap windows
+	@scripts/demo --windows
 
 bench: bootstrap
 	@cmake --preset release >/dev/null
