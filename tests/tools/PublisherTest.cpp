@@ -35,10 +35,12 @@ struct Fetched {
     QByteArray contentRange;
 };
 
+// Through the given manager, or one kept for the whole run.
 Fetched fetch(const QString &url, const QByteArray &range = {}, const QByteArray &post = {},
-              bool isPost = false)
+              bool isPost = false, QNetworkAccessManager *through = nullptr)
 {
-    static QNetworkAccessManager manager;
+    static QNetworkAccessManager shared;
+    QNetworkAccessManager &manager = through ? *through : shared;
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(10000);
     if (!range.isEmpty())
@@ -145,7 +147,10 @@ TEST(Publisher, HttpsBesideHttpWithTheSameContentAndState)
     EXPECT_FALSE(handshake());
     const TrustLoopbackCertificate trust;
     EXPECT_TRUE(handshake());
-    const Fetched secure = fetch(publisher.httpsUrl() + QStringLiteral("/a.txt"), "bytes=5-");
+    // A manager of the test's own: its TLS connections end with the test, not after the last
+    // event loop (where their OpenSSL state would be left to the leak check).
+    QNetworkAccessManager manager;
+    const Fetched secure = fetch(publisher.httpsUrl() + QStringLiteral("/a.txt"), "bytes=5-", {}, false, &manager);
     EXPECT_EQ(secure.status, 206);
     EXPECT_EQ(secure.body, "either\n");
     // One publisher behind both ports: a fault set over http applies to https.
@@ -153,7 +158,7 @@ TEST(Publisher, HttpsBesideHttpWithTheSameContentAndState)
                     R"({"path": "/a.txt", "status": 503})", true)
                   .status,
               200);
-    EXPECT_EQ(fetch(publisher.httpsUrl() + QStringLiteral("/a.txt")).status, 503);
+    EXPECT_EQ(fetch(publisher.httpsUrl() + QStringLiteral("/a.txt"), {}, {}, false, &manager).status, 503);
     const QByteArray log = publisher.newLog();
     EXPECT_TRUE(log.contains("TLS /a.txt\nREQ /a.txt 206\n")) << log.toStdString();
     EXPECT_EQ(log.count("TLS "), 2) << "only the https requests are marked";
