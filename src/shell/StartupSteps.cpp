@@ -61,7 +61,9 @@ StartupSteps::StartupSteps(Globals &globals, const QString &exePath, const QStri
     : m_globals(globals), m_exePath(exePath), m_dataFilePath(dataFilePath)
 {
     const QFileInfo exe(ToNativePath(exePath));
-    m_dir = withSeparator(exe.absolutePath());
+    // Paths are Windows text from here on: on Windows with backslashes throughout, as the
+    // registry value and the shortcut keep them.
+    m_dir = withSeparator(QDir::toNativeSeparators(exe.absolutePath()));
     m_fileName = exe.fileName();
 }
 

@@ -115,7 +115,7 @@ void TFrmSelPath::btnselpathClick()
 {
     QString folder;
     if (m_browser(QStringLiteral("请选择下载客户端的目录"), QString(), folder, this)) {
-        m_globals.g_sFenPath = withSeparator(folder);
+        m_globals.g_sFenPath = withSeparator(QDir::toNativeSeparators(folder));
         accept();
     }
     qDebug().noquote() << QStringLiteral(" TFrmSelPath.btnselpathClick g_sFenPath = ") + m_globals.g_sFenPath;
