@@ -59,10 +59,11 @@ windows:
 	@prefix=$$(scripts/windows-toolchain) && cmake --preset windows -DZEL_WINDOWS_PREFIX="$$prefix" >/dev/null
 	@cmake --build --preset windows -j $(WINDOWS_JOBS)
 
-# The cross-built test programs under Wine, beside the Linux publisher of the dev build.
+# The cross-built test programs under Wine, beside the Linux publisher and demo data file of the
+# dev build.
 test-windows: bootstrap windows
 	@cmake --preset dev >/dev/null
-	@cmake --build --preset dev --target zel-publisher
+	@cmake --build --preset dev --target zel-publisher demo_skin demo_publisher
 	@cd build/windows && ctest --output-on-failure --timeout 600
 
 format:
