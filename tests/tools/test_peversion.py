@@ -2,8 +2,7 @@
 """Checks version resources with the outside reader peversion.py.
 
     test_peversion.py fixture FILE.dll     the resource-only DLL linked from fixtures/peversion.rc
-    test_peversion.py windows BUILD_DIR    the executables of the Windows build (exit 77 when
-                                           that build has not made them)
+    test_peversion.py windows BUILD_DIR    the executables of the Windows build
 """
 
 import os
@@ -14,7 +13,6 @@ import xml.etree.ElementTree as ElementTree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import peversion  # noqa: E402
 
-SKIP = 77
 PROJECT_VERSION = "1.0.0.0"
 
 
@@ -83,9 +81,6 @@ def main():
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(Fixture)
     else:
         WindowsBuild.folder = target
-        if not os.path.exists(os.path.join(target, "src", "shell", "app", "ZelLogin.exe")):
-            print("no Windows build in %s" % target)
-            return SKIP
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(WindowsBuild)
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     return 0 if result.wasSuccessful() else 1
