@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""The Windows launcher as a player first starts it: ZelLogin.exe from the publisher's folder
+"""The Windows launcher as a player starts it, first and again: ZelLogin.exe from the publisher's folder
 (dist) with the demo data file, in a fresh folder and a fresh Wine prefix, under Wine on the
 display the caller gives (xvfb-run), against the Linux zel-publisher with the demo content. What
 it leaves is read from outside: the registry with Wine's reg tool, the desktop shortcut with
 shell_link.py, the folders from the Linux side.
 
-    first_start_test.py WINE DIST_FOLDER DATA_FILE PUBLISHER PUBLISHER_CONFIG DEPLOY_FILE
+    starts_test.py WINE DIST_FOLDER DATA_FILE PUBLISHER PUBLISHER_CONFIG DEPLOY_FILE
 """
 
 import os
@@ -69,14 +69,25 @@ class FirstStart(unittest.TestCase):
         except FileNotFoundError:
             return ""
 
-    def test_makes_the_game_folder_and_records_it_in_the_registry_and_on_the_desktop(self):
+    def requests(self):
+        """The paths the publisher was asked for so far, from its log."""
+        with open(os.path.join(self.root, "publisher.log"), encoding="utf-8", errors="replace") as f:
+            return [line.split()[1] for line in f if line.startswith("REQ ")]
+
+    def start_launcher(self):
+        """Runs ZelLogin.exe until its start-up has ended, then ends it; returns what it logged."""
+        logged_before = len(self.logged())
         launcher = subprocess.Popen([WINE, os.path.join(self.folder, "ZelLogin.exe")], env=self.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            self.wait_for(lambda: "所有后台文件更新完成" in self.logged(), 240, "end of the update passes in the log")
+            self.wait_for(lambda: "启动流程结束 0" in self.logged()[logged_before:], 240, "end of the start-up in the log")
         finally:
             subprocess.run([os.path.join(os.path.dirname(WINE), "wineserver"), "-k"], env=self.env)
             launcher.wait(30)
+        return self.logged()[logged_before:]
+
+    def test_makes_the_game_folder_and_records_it_in_the_registry_and_on_the_desktop(self):
+        self.assertIn("所有后台文件更新完成", self.start_launcher())
 
         game = os.path.join(self.folder, "QarixClient1001")
         self.assertTrue(os.path.isfile(os.path.join(game, "ZelLogin.exe")), "the installed copy")
@@ -97,8 +108,33 @@ class FirstStart(unittest.TestCase):
             link = shell_link.parse(f.read())
         self.assertEqual(link["local_base_path"].lower(), (expected + "ZelLogin.exe").lower())
 
-        log = self.logged()
-        self.assertIn("服务器列表信息获取完毕", log)
+        self.assertIn("服务器列表信息获取完毕", self.logged())
+
+    def test_a_second_start_in_the_same_folder_downloads_nothing(self):
+        first = self.start_launcher()
+        self.assertIn("Print 正在更新", first)
+        downloads = ("/files/", "/client/", "/netdisk/", "/album/", "/share/")
+        first_requests = self.requests()
+        # The request log does see downloads: the first start fetched the package and the files.
+        for path in ("/client/mod_tvbn.zip", "/files/notice.txt", "/files/maps.zip", "/netdisk/baidu.html"):
+            self.assertIn(path, first_requests)
+        copy = os.path.join(self.folder, "QarixClient1001", "ZelLogin.exe")
+        copy_node = os.stat(copy).st_ino
+        with open(os.path.join(self.folder, "DirMd5.txt"), "rb") as f:
+            seen = f.read()
+
+        second = self.start_launcher()
+        self.assertIn("无需更新登陆器文件", second)
+        self.assertNotIn("复制登陆器文件", second)
+        self.assertNotIn("Print 正在更新", second)
+        self.assertNotIn("所有后台文件更新完成", second)
+        second_requests = self.requests()[len(first_requests):]
+        self.assertIn("/update.json", second_requests)
+        self.assertEqual([p for p in second_requests if p.startswith(downloads)], [])
+        # Left in place, not copied over again, and the seen list neither grew nor was rewritten.
+        self.assertEqual(os.stat(copy).st_ino, copy_node)
+        with open(os.path.join(self.folder, "DirMd5.txt"), "rb") as f:
+            self.assertEqual(f.read(), seen)
 
 
 if __name__ == "__main__":
