@@ -63,7 +63,7 @@ windows:
 # dev build.
 test-windows: bootstrap windows
 	@cmake --preset dev >/dev/null
-	@cmake --build --preset dev --target zel-publisher demo_skin demo_publisher
+	@cmake --build --preset dev --target zel-publisher zelpack zel-screenshot demo_skin demo_publisher
 	@cd build/windows && ctest --output-on-failure --timeout 600
 
 format:

@@ -1,12 +1,15 @@
-# zel_embed_version(TARGET DESCRIPTION [ICON FILE] [MANIFEST FILE]): gives TARGET a version
-# block with this FileDescription and the project version. On Windows it is the executable's
+# zel_embed_version(TARGET DESCRIPTION [ICON FILE] [MANIFEST FILE] [VERSION X.Y.Z]): gives TARGET
+# a version block with this FileDescription and the project version (or the one given). On Windows it is the executable's
 # VERSIONINFO resource, compiled by windres together with the optional icon and application
 # manifest; elsewhere the same block goes into an ELF section, readable like the resource.
 function(zel_embed_version target description)
-  cmake_parse_arguments(ARG "" "ICON;MANIFEST" "" ${ARGN})
-  set(version "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+  cmake_parse_arguments(ARG "" "ICON;MANIFEST;VERSION" "" ${ARGN})
+  if(NOT ARG_VERSION)
+    set(ARG_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}")
+  endif()
+  set(version "${ARG_VERSION}.0")
   if(WIN32)
-    set(ZEL_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+    string(REPLACE "." "," ZEL_VERSION_COMMAS "${version}")
     set(ZEL_VERSION_TEXT "${version}")
     set(ZEL_DESCRIPTION "${description}")
     get_target_property(ZEL_ORIGINAL_NAME ${target} OUTPUT_NAME)

@@ -18,4 +18,9 @@ struct ProcessStart {
 ProcessStart StartDetachedProcess(const QString &program, const QStringList &arguments,
                                   const QString &workingDirectory);
 
+// The exit code main returns, once every object of the program is gone. Under Wine the runtime's
+// orderly shutdown after that point can stall for good (seen once the launcher had started the
+// game client), leaving a process with no window behind; there the process ends here at once.
+int FinishProcess(int exitCode);
+
 } // namespace zel

@@ -35,4 +35,9 @@ ProcessStart StartDetachedProcess(const QString &program, const QStringList &arg
     return {false, EINVAL};
 }
 
+int FinishProcess(int exitCode)
+{
+    return exitCode;
+}
+
 } // namespace zel

@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include <cstdio>
+
 #include <windows.h>
 
 namespace zel {
@@ -64,6 +66,16 @@ ProcessStart StartDetachedProcess(const QString &program, const QStringList &arg
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     return {true, 0};
+}
+
+int FinishProcess(int exitCode)
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) {
+        std::fflush(nullptr);
+        TerminateProcess(GetCurrentProcess(), UINT(exitCode));
+    }
+    return exitCode;
 }
 
 } // namespace zel

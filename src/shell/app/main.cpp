@@ -1,6 +1,7 @@
 #include "core/Deployment.h"
 #include "core/Log.h"
 #include "core/ZelError.h"
+#include "platform/Process.h"
 #include "shell/DataFile.h"
 #include "shell/SingleInstance.h"
 #include "shell/app/MainWindow.h"
@@ -34,9 +35,7 @@ int refuse(const QString &text)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int run(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     AttachLogSinkFromEnvironment();
@@ -99,4 +98,11 @@ int main(int argc, char *argv[])
     controller.Open();
     splash.show();
     return application.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return FinishProcess(run(argc, argv));
 }
