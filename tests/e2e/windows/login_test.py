@@ -80,7 +80,7 @@ class Login(wine_launcher.LauncherFolder):
         self.assertEqual(handed["serverId"], 102)
         self.assertEqual(handed["title"], "沙巴克")
         self.assertEqual(handed["ip"], "127.0.0.1")
-        self.assertEqual(handed["port"], 17102)
+        self.assertEqual(handed["port"], self.ports["gates"]["s2"])
         token = handed["token"]
         self.assertTrue(token)
 

@@ -1,7 +1,8 @@
-"""What the Windows end-to-end tests share: ZelLogin.exe from the publisher's folder (dist) with a
-data file, in a fresh folder and a fresh Wine prefix, under Wine on the display the caller gives
-(xvfb-run), against the Linux zel-publisher with the demo content whose client package holds the
-Windows stand-in client; and a player in front of its window (xdotool, screenshots).
+"""What the Windows end-to-end tests share: ZelLogin.exe from the publisher's folder (dist) with the
+demo data file, in a fresh folder and a fresh Wine prefix, under Wine on the display the caller
+gives (xvfb-run), against the Linux zel-publisher with the demo content whose client package holds
+the Windows stand-in client; and a player in front of its window (xdotool, screenshots). Each test
+has a publisher on ports of its own, so tests may run side by side.
 
 A test file calls run(); its options name the programs and folders of the two builds.
 """
@@ -81,13 +82,12 @@ class LauncherFolder(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root, True)
         self.folder = os.path.join(self.root, "ZelLogin")
         shutil.copytree(OPTIONS.dist, self.folder)
-        shutil.copy(host("demo", "ZelLogin.dat"), os.path.join(self.folder, "ZelLogin.dat"))
         self.log = os.path.join(self.root, "launcher.log")
         self.report_file = os.path.join(self.root, "client-report.json")
         self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", WINEDEBUG="-all",
                         WINEPREFIX=os.path.join(self.root, "prefix"), HOME=os.path.join(self.root, "home"),
                         WINEDLLOVERRIDES="winemenubuilder.exe=d",
-                        ZELLOGIN_DEPLOY="Z:" + OPTIONS.deploy, ZELLOGIN_LOG="Z:" + self.log,
+                        ZELLOGIN_LOG="Z:" + self.log,
                         ZEL_STANDIN_REPORT="Z:" + self.report_file)
         # The test programs' Wine prefix leaves its DLL search path here; the dist folder has its own.
         self.env.pop("WINEPATH", None)
@@ -98,11 +98,14 @@ class LauncherFolder(unittest.TestCase):
     # The publisher
 
     def start_publisher(self, content=None, **settings):
-        """The demo publisher on its fixed port (the demo data file's addresses name it), with the
-        content folder given or the Windows demo content, and the settings given on top."""
+        """The demo publisher on ports of its own with the content folder given or the Windows
+        demo content, and the settings given on top; the launcher's data file names it."""
         with open(os.path.join(OPTIONS.content, "config.json"), encoding="utf-8") as f:
             config = json.load(f)
         config["contentRoot"] = content or os.path.join(OPTIONS.content, "content")
+        config["httpPort"] = 0
+        for gate in config["gates"]:
+            gate["port"] = 0
         config.update(settings)
         config_file = os.path.join(self.root, "publisher.json")
         with open(config_file, "w", encoding="utf-8") as f:
@@ -116,6 +119,41 @@ class LauncherFolder(unittest.TestCase):
         self.addCleanup(self.stop_publisher)
         self.wait_for(lambda: os.path.exists(ports) or self.publisher.poll() is not None, 20, "the publisher's ports")
         self.assertIsNone(self.publisher.poll(), read_text(self.publisher_log))
+        with open(ports, encoding="utf-8") as f:
+            self.ports = json.load(f)
+        self.point_at(self.ports["http"])
+
+    def point_at(self, port):
+        """The launcher's data file and deployment values name the publisher on this port."""
+        self.write_data_file(port)
+        with open(OPTIONS.deploy, encoding="utf-8") as f:
+            deploy = json.load(f)
+        for name, value in deploy.items():
+            if isinstance(value, str):
+                deploy[name] = value.replace("127.0.0.1:17080", f"127.0.0.1:{port}")
+        path = os.path.join(self.root, "deploy.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(deploy, f, ensure_ascii=False)
+        self.env["ZELLOGIN_DEPLOY"] = "Z:" + path
+
+    def write_data_file(self, port, path=None, **record):
+        """The demo data file with its addresses on the port given and the record values given,
+        packed by the Linux zelpack from the demo skin; into the launcher folder by default."""
+        with open(host("demo", "skin", "manifest.json"), encoding="utf-8") as f:
+            manifest = json.load(f)
+        manifest["skin"] = host("demo", "skin", manifest["skin"])
+        for name, value in manifest["record"].items():
+            if isinstance(value, str):
+                manifest["record"][name] = value.replace("127.0.0.1:17080", f"127.0.0.1:{port}")
+        manifest["record"].update(record)
+        written = os.path.join(self.root, "manifest.json")
+        with open(written, "w", encoding="utf-8") as f:
+            json.dump(manifest, f, ensure_ascii=False)
+        target = path or os.path.join(self.folder, "ZelLogin.dat")
+        done = subprocess.run([host("tools", "zelpack", "zelpack"), "build", written, "-o", target],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        return target
 
     def stop_publisher(self):
         self.publisher.terminate()
