@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zel {
 
@@ -14,5 +15,10 @@ bool CreateDesktopShortcut(const QString &target, const QString &title);
 
 // The user's temporary folder with a trailing separator.
 QString TempDirectory();
+
+// What the launcher in this folder needs beside its executable to run, relative to the folder:
+// on Windows the DLLs, qt.conf and the Qt plugin folders a publisher ships with it; nothing
+// elsewhere, where the libraries are the system's.
+QStringList LauncherRuntimeFiles(const QString &folder);
 
 } // namespace zel

@@ -98,4 +98,9 @@ QString TempDirectory()
     return path;
 }
 
+QStringList LauncherRuntimeFiles(const QString &)
+{
+    return {};
+}
+
 } // namespace zel

@@ -82,4 +82,20 @@ QString TempDirectory()
     return length == 0 || length > MAX_PATH ? QString() : QString::fromWCharArray(path, int(length));
 }
 
+QStringList LauncherRuntimeFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList libraries{QStringLiteral("*.dll")};
+    QStringList files = dir.entryList(libraries, QDir::Files, QDir::Name);
+    if (dir.exists(QStringLiteral("qt.conf")))
+        files.append(QStringLiteral("qt.conf"));
+    // The plugin folders Qt looks in beside the program, as the publisher's folder is laid out.
+    for (const QString &plugins : {QStringLiteral("platforms"), QStringLiteral("styles"),
+                                   QStringLiteral("imageformats"), QStringLiteral("tls")}) {
+        for (const QString &name : QDir(dir.filePath(plugins)).entryList(libraries, QDir::Files, QDir::Name))
+            files.append(plugins + u'/' + name);
+    }
+    return files;
+}
+
 } // namespace zel

@@ -55,6 +55,21 @@ void copyOver(const QString &source, const QString &target)
         QFile::remove(temporary);
 }
 
+// The files the launcher needs beside it (its DLLs on Windows), from its folder into another;
+// those already there are replaced only with overwrite.
+void copyRuntime(const QString &fromFolder, const QString &toFolder, bool overwrite)
+{
+    const QString from = ToNativePath(fromFolder);
+    const QString to = ToNativePath(toFolder);
+    for (const QString &file : LauncherRuntimeFiles(from)) {
+        const QString target = QDir(to).filePath(file);
+        if (!overwrite && QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        copyOver(QDir(from).filePath(file), target);
+    }
+}
+
 } // namespace
 
 StartupSteps::StartupSteps(Globals &globals, const QString &exePath, const QString &dataFilePath)
@@ -122,6 +137,7 @@ void StartupSteps::installCopy()
         WriteLog(QStringLiteral("登陆器文件信息 %1 %2 %3").arg(description, version).arg(result));
         if (description == kLauncherDescription && result != 1) {
             WriteLog(QStringLiteral("无需更新登陆器文件"));
+            copyRuntime(m_dir, m_globals.g_sFenPath, false);
             return;
         }
         WriteLog(QStringLiteral("更新登陆器文件"));
@@ -129,6 +145,7 @@ void StartupSteps::installCopy()
         WriteLog(QStringLiteral("复制登陆器文件"));
     }
     copyOver(m_dataFilePath, m_globals.g_sFenPath + appName + QStringLiteral(".dat"));
+    copyRuntime(m_dir, m_globals.g_sFenPath, true);
     copyOver(m_exePath, copy);
 }
 
@@ -142,6 +159,7 @@ void StartupSteps::copyToParent()
     const QString appName = m_globals.g_ExeInfo.sAppName;
     if (QFileInfo::exists(parent + appName + QStringLiteral(".exe")))
         return;
+    copyRuntime(m_dir, parent, false);
     copyOver(m_exePath, parent + appName + QStringLiteral(".exe"));
     copyOver(m_dataFilePath, parent + appName + QStringLiteral(".dat"));
 }

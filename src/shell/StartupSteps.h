@@ -7,8 +7,9 @@
 namespace zel {
 
 // The start-up steps that need neither the window nor the network: finding the game
-// directory, installing the launcher copy and its data file there, the copy one level up, the
-// game client by its description, and the desktop shortcut.
+// directory, installing the launcher copy there with its data file and what it needs to run
+// (its DLLs on Windows), the copy one level up, the game client by its description, and the
+// desktop shortcut.
 class StartupSteps {
 public:
     // exePath: the running executable; dataFilePath: its data file.

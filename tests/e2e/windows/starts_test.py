@@ -41,6 +41,15 @@ class FirstStart(wine_launcher.LauncherFolder):
 
         self.assertIn("服务器列表信息获取完毕", self.logged())
 
+        # What the link starts runs by itself: the copy has the DLLs and Qt plugins it needs beside it.
+        for needed in ("Qt6Core.dll", "Qt6Widgets.dll", "libstdc++-6.dll", "qt.conf", "platforms/qwindows.dll"):
+            self.assertTrue(os.path.isfile(os.path.join(game, needed)), needed)
+        logged_before = len(self.logged())
+        self.launch(os.path.join(game, "ZelLogin.exe"))
+        self.wait_for(lambda: "启动流程结束 0" in self.logged()[logged_before:], 240, "the installed copy's start-up")
+        started = self.wine("winepath", "-w", os.path.join(game, "ZelLogin.exe")).strip().replace("\\", "/")
+        self.assertIn("LoadExeInfo " + started, self.logged()[logged_before:])
+
     def test_a_second_start_in_the_same_folder_downloads_nothing(self):
         first = self.start_launcher()
         self.assertIn("Print 正在更新", first)
