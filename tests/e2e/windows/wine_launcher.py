@@ -123,9 +123,9 @@ class LauncherFolder(unittest.TestCase):
             self.ports = json.load(f)
         self.point_at(self.ports["http"])
 
-    def point_at(self, port):
+    def point_at(self, port, files=()):
         """The launcher's data file and deployment values name the publisher on this port."""
-        self.write_data_file(port)
+        self.write_data_file(port, files=files)
         with open(OPTIONS.deploy, encoding="utf-8") as f:
             deploy = json.load(f)
         for name, value in deploy.items():
@@ -136,9 +136,10 @@ class LauncherFolder(unittest.TestCase):
             json.dump(deploy, f, ensure_ascii=False)
         self.env["ZELLOGIN_DEPLOY"] = "Z:" + path
 
-    def write_data_file(self, port, path=None, **record):
-        """The demo data file with its addresses on the port given and the record values given,
-        packed by the Linux zelpack from the demo skin; into the launcher folder by default."""
+    def write_data_file(self, port, path=None, files=(), **record):
+        """The demo data file with its addresses on the port given, the record values given and
+        the embedded files given (zelpack manifest entries), packed by the Linux zelpack from the
+        demo skin; into the launcher folder by default."""
         with open(host("demo", "skin", "manifest.json"), encoding="utf-8") as f:
             manifest = json.load(f)
         manifest["skin"] = host("demo", "skin", manifest["skin"])
@@ -146,6 +147,8 @@ class LauncherFolder(unittest.TestCase):
             if isinstance(value, str):
                 manifest["record"][name] = value.replace("127.0.0.1:17080", f"127.0.0.1:{port}")
         manifest["record"].update(record)
+        if files:
+            manifest["files"] = list(files)
         written = os.path.join(self.root, "manifest.json")
         with open(written, "w", encoding="utf-8") as f:
             json.dump(manifest, f, ensure_ascii=False)
