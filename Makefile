@@ -8,7 +8,7 @@ export CCACHE_NOHASHDIR := 1
 # as many inputs; a finding replays under the full-stack suite build (FuzzReplay) for its stacks.
 FUZZ_ASAN_OPTIONS ?= malloc_context_size=0
 
-.PHONY: all bootstrap build test test-windows demo demo-windows bench fuzz windows format clean
+.PHONY: all bootstrap build test test-windows demo demo-windows bench bench-windows fuzz windows format clean
 
 all: build
 
@@ -40,6 +40,13 @@ bench: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@for b in $$(find build/release/bench -maxdepth 1 -type f -executable -name 'bench_*'); do echo "== $$b"; "$$b"; done
+
+# Start to first paint of ZelLogin.exe under Wine beside the Linux launcher, on a virtual display.
+bench-windows: bootstrap windows
+	@cmake --preset plain >/dev/null
+	@cmake --build build/plain --target ZelLogin demo_skin
+	@xvfb-run -a -s "-screen 0 1280x800x24" python3 bench/launcher_wine.py build/windows/dist/ZelLogin \
+	  build/plain/src/shell/app/ZelLogin build/plain/demo/ZelLogin.dat demo/deploy.json
 
 fuzz: bootstrap
 	@cmake --preset fuzz >/dev/null
