@@ -117,6 +117,28 @@ TEST(PlatformServicesWindows, TempDirectoryIsTheUsersWithASeparator)
     EXPECT_EQ(QDir(temp).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
 }
 
+// What the launcher's copy needs beside it: the DLLs, qt.conf and the Qt plugin folders of its
+// folder, not the other programs, files or folders there.
+TEST(PlatformServicesWindows, LauncherRuntimeFilesAreTheDllsQtConfAndPluginFolders)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"ZelLogin.exe", "ZelLogin.dat", "GameClient.exe", "Qt6Core.dll", "libzip.DLL", "qt.conf",
+                             "notes.txt", "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
+                             "imageformats/qjpeg.dll", "imageformats/readme.txt", "tls/qschannelbackend.dll",
+                             "QarixClient1001/Qt6Core.dll", "ZelQarix/GameClient.exe"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList files = LauncherRuntimeFiles(dir.path());
+    files.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(files, QStringList({QStringLiteral("imageformats/qjpeg.dll"), QStringLiteral("libzip.DLL"),
+                                  QStringLiteral("platforms/qwindows.dll"), QStringLiteral("qt.conf"),
+                                  QStringLiteral("Qt6Core.dll"), QStringLiteral("styles/qwindowsvistastyle.dll"),
+                                  QStringLiteral("tls/qschannelbackend.dll")}));
+}
+
 TEST(PlatformServicesWindows, HostNamesResolveToTheirLastAddress)
 {
     EXPECT_EQ(ResolveHostName(QStringLiteral("127.0.0.1")), QStringLiteral("127.0.0.1"));
