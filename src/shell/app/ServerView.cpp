@@ -1,6 +1,6 @@
 #include "shell/app/ServerView.h"
 
-#include "catalogue/JsonValues.h"
+#include "catalogue/ServerPreselection.h"
 #include "core/Log.h"
 #include "shell/ui/controls/TuCombobox.h"
 #include "shell/ui/controls/TuTreeView.h"
@@ -110,7 +110,11 @@ void ServerView::fillTree(TuTreeView *tree)
     WriteLog(QStringLiteral("%1  服务器列表 %2").arg(now()).arg(servers.Count()));
 
     const bool rememberBox = m_host.HasRememberBox();
-    const QString &gSrvid = m_globals.g_LinkServerNode.gSrvid;
+    QStringList srvids;
+    for (qsizetype i = 0; i < servers.Count(); ++i)
+        srvids.append(m_root.ServerList.GetItem(i)->Srvid);
+    const ServerPreselection choice =
+        PreselectServer(srvids, rememberBox, m_globals.g_LinkServerNode.gSrvid, m_globals.g_nServerId);
     QTreeWidgetItem *top = nullptr;
     QTreeWidgetItem *sel = nullptr;
     QTreeWidgetItem *group = nullptr;
@@ -134,29 +138,16 @@ void ServerView::fillTree(TuTreeView *tree)
         previousGroup = server->GroupName;
         auto *node = new QTreeWidgetItem(group, {server->DisplayName + server->StateText()});
         node->setData(0, kServerRole, serverData(server));
-
-        if (rememberBox) {
-            if (!gSrvid.isEmpty() && gSrvid == server->Srvid) {
-                top = group;
-                sel = node;
-                m_playerNode = node;
-                WriteLog(QStringLiteral("%1  选中默认服务器  %2").arg(now()).arg(m_globals.g_nServerId));
-            } else if (gSrvid.isEmpty() && sel == nullptr) {
-                top = group;
-                sel = node;
-                WriteLog(QStringLiteral("%1  选中首区服务器  %2").arg(now()).arg(m_globals.g_nServerId));
-            }
-        } else {
-            if (m_globals.g_nServerId != 0 && DecimalInt(server->Srvid) == m_globals.g_nServerId) {
-                top = group;
-                sel = node;
-                m_playerNode = node;
-            } else if (m_globals.g_nServerId == 0 && sel == nullptr) {
-                top = group;
-                sel = node;
-                m_playerNode = node;
-            }
-        }
+        if (i != choice.index)
+            continue;
+        top = group;
+        sel = node;
+        if (choice.players)
+            m_playerNode = node;
+        if (rememberBox)
+            WriteLog(QStringLiteral("%1  %2  %3")
+                         .arg(now(), choice.players ? QStringLiteral("选中默认服务器") : QStringLiteral("选中首区服务器"))
+                         .arg(m_globals.g_nServerId));
     }
     tree->expandAll();
     tree->setUpdatesEnabled(true);
