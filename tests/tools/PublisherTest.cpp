@@ -132,6 +132,84 @@ TEST(Publisher, FilesWithRangesStayInsideTheContentRoot)
     EXPECT_EQ(fetch(publisher.url() + QStringLiteral("/client")).status, 404);
 }
 
+// Files carry a strong entity tag and their modification date; a range asked "if" another
+// version is answered with the whole file, as real servers do.
+TEST(Publisher, RangesOfAnotherVersionAreAnsweredWhole)
+{
+    PublisherProcess publisher(json::object());
+    const QByteArray first(4000, 'a');
+    const QByteArray second(4000, 'b');
+    const QString path = publisher.contentPath(QStringLiteral("client/pack.bin"));
+    writeContent(publisher, QStringLiteral("client/pack.bin"), first);
+    const auto setTime = [&](const QDateTime &at) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(at, QFileDevice::FileModificationTime));
+    };
+    const QDateTime wholeSecond = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    setTime(wholeSecond);
+
+    QNetworkAccessManager manager;
+    const auto get = [&](const QByteArray &range, const QByteArray &ifRange) {
+        QNetworkRequest request{QUrl(publisher.url() + QStringLiteral("/client/pack.bin"))};
+        request.setTransferTimeout(10000);
+        if (!range.isEmpty())
+            request.setRawHeader("Range", range);
+        if (!ifRange.isEmpty())
+            request.setRawHeader("If-Range", ifRange);
+        QNetworkReply *reply = manager.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const auto answer = std::tuple{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                       reply->readAll(), reply->rawHeader("ETag"), reply->rawHeader("Last-Modified")};
+        reply->deleteLater();
+        return answer;
+    };
+
+    const auto [status, body, tag, modified] = get({}, {});
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(body, first);
+    EXPECT_TRUE(tag.startsWith('"') && tag.endsWith('"') && tag.size() > 2) << tag.toStdString();
+    // date -u -d @1700000000 '+%a, %d %b %Y %H:%M:%S GMT'
+    EXPECT_EQ(modified, "Tue, 14 Nov 2023 22:13:20 GMT");
+
+    struct Case {
+        const char *name;
+        QByteArray ifRange;
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"no condition", {}, 206, first.mid(1000)},
+        {"the same tag", tag, 206, first.mid(1000)},
+        {"another tag", "\"0-0\"", 200, first},
+        {"a weak tag never matches", "W/" + tag, 200, first},
+        {"the same date", modified, 206, first.mid(1000)},
+        {"another date", "Tue, 14 Nov 2023 22:13:21 GMT", 200, first},
+    };
+    for (const Case &c : cases) {
+        const auto answer = get("bytes=1000-", c.ifRange);
+        EXPECT_EQ(std::get<0>(answer), c.status) << c.name;
+        EXPECT_EQ(std::get<1>(answer), c.body) << c.name;
+    }
+
+    // The file changes at the same address: the old tag and date no longer continue it.
+    writeContent(publisher, QStringLiteral("client/pack.bin"), second);
+    setTime(wholeSecond.addSecs(60));
+    for (const QByteArray &old : {tag, modified}) {
+        const auto answer = get("bytes=1000-", old);
+        EXPECT_EQ(std::get<0>(answer), 200) << old.toStdString();
+        EXPECT_EQ(std::get<1>(answer), second) << old.toStdString();
+        EXPECT_NE(std::get<2>(answer), tag);
+    }
+    // A time finer than the date's seconds: the date cannot vouch for the version.
+    setTime(wholeSecond.addMSecs(60500));
+    const auto fine = get({}, {});
+    EXPECT_EQ(std::get<0>(get("bytes=1000-", std::get<3>(fine))), 200);
+    EXPECT_EQ(std::get<0>(get("bytes=1000-", std::get<2>(fine))), 206);
+}
+
 TEST(Publisher, HttpsBesideHttpWithTheSameContentAndState)
 {
     PublisherProcess publisher(json{{"tls", LoopbackTlsConfig()}});

@@ -3,9 +3,12 @@
 #include "core/ZelError.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
+#include <QLocale>
 #include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -61,6 +64,22 @@ std::optional<std::pair<qint64, qint64>> parseRange(const QByteArray &value, qin
     if (end < first)
         return std::nullopt;
     return std::pair{first, end - first + 1};
+}
+
+// A strong validator of what is served: the expanded text's digest for a template, the size and
+// modification time (ms) for a file.
+QByteArray entityTag(const QFileInfo &info, const QByteArray &expanded, bool isExpanded)
+{
+    if (isExpanded)
+        return '"' + QCryptographicHash::hash(expanded, QCryptographicHash::Md5).toHex() + '"';
+    return '"' + QByteArray::number(info.size(), 16) + '-'
+           + QByteArray::number(info.lastModified().toMSecsSinceEpoch(), 16) + '"';
+}
+
+// An HTTP date, as Last-Modified and If-Range carry it.
+QByteArray httpDate(const QDateTime &at)
+{
+    return QLocale::c().toString(at.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
 }
 
 bool isTemplate(const QString &path, qint64 size)
@@ -187,15 +206,26 @@ HttpResponse HttpService::staticFile(const QHttpServerRequest &request, const QS
     r.headers.append({"Content-Type", contentType(file)});
     r.headers.append({QByteArray("Accept-Ranges"), QByteArray("bytes")});
     qint64 size = info.size();
-    if (isTemplate(file, size)) {
+    const bool expanded = isTemplate(file, size);
+    if (expanded) {
         r.body = expand(file);
         size = r.body.size();
     } else {
         r.file = file;
         r.fileLength = size;
     }
+    const QByteArray tag = entityTag(info, r.body, expanded);
+    const QByteArray modified = httpDate(info.lastModified());
+    r.headers.append({QByteArray("ETag"), tag});
+    r.headers.append({QByteArray("Last-Modified"), modified});
     const QByteArray range = header(request, "Range");
     if (range.isEmpty())
+        return r;
+    // A range of another version of the file is answered with the whole file. A date validates
+    // only a file whose time is whole seconds, since the date cannot say more.
+    const QByteArray ifRange = header(request, "If-Range").trimmed();
+    const bool wholeSeconds = expanded || info.lastModified().time().msec() == 0;
+    if (!ifRange.isEmpty() && ifRange != tag && (ifRange != modified || !wholeSeconds))
         return r;
     const auto span = parseRange(range, size);
     if (!span) {
