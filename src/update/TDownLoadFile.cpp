@@ -22,11 +22,63 @@ namespace zel {
 
 namespace {
 
-// A client for one attempt: asks for the rest of the partial file and, once the answer's head is
-// in, settles where its body goes before any of it is written.
+// What is known of the file a partial download belongs to, kept beside it: the address on the
+// first line, then what the server said of the file ("size N", "etag TAG", "last-modified
+// DATE"), so that a later attempt continues only the same version of it.
+struct SideRecord {
+    QString url;
+    qint64 size = -1;
+    QByteArray etag;
+    QByteArray lastModified;
+
+    // What If-Range carries: the entity tag, else the date.
+    QByteArray validator() const { return etag.isEmpty() ? lastModified : etag; }
+};
+
+SideRecord readRecord(const QString &path)
+{
+    SideRecord record;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return record;
+    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+    record.url = QString::fromUtf8(lines.value(0));
+    for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArray key = line.left(blank);
+        const QByteArray value = blank < 0 ? QByteArray() : line.mid(blank + 1);
+        if (key == "size")
+            record.size = value.toLongLong();
+        else if (key == "etag")
+            record.etag = value;
+        else if (key == "last-modified")
+            record.lastModified = value;
+    }
+    return record;
+}
+
+bool writeRecord(const QString &path, const SideRecord &record)
+{
+    QByteArray bytes = record.url.toUtf8();
+    if (record.size >= 0)
+        bytes += "\nsize " + QByteArray::number(record.size);
+    if (!record.etag.isEmpty())
+        bytes += "\netag " + record.etag;
+    if (!record.lastModified.isEmpty())
+        bytes += "\nlast-modified " + record.lastModified;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+           && file.flush();
+}
+
+// A client for one attempt: asks for the rest of the partial file if it is still the version the
+// record names and, once the answer's head is in, settles where its body goes and records what
+// the server says of the file before any of the body is written.
 class ResumingClient : public QNetworkAccessManager {
 public:
-    ResumingClient(qint64 offset, QFile &out) : m_offset(offset), m_out(out) {}
+    ResumingClient(qint64 offset, QFile &out, SideRecord record, QString recordPath)
+        : m_offset(offset), m_out(out), m_record(std::move(record)), m_recordPath(std::move(recordPath))
+    {}
 
     enum class Answer { None, Whole, Rest, Complete, Mismatch };
     Answer answer() const { return m_answer; }
@@ -44,8 +96,12 @@ protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *data) override
     {
         QNetworkRequest request(original);
-        if (m_offset > 0)
+        if (m_offset > 0) {
             request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
+            // A file changed at the same address is sent whole instead of continued.
+            if (!m_record.validator().isEmpty())
+                request.setRawHeader("If-Range", m_record.validator());
+        }
         QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
         m_reply = reply;
         connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] { settle(reply); });
@@ -70,9 +126,12 @@ private:
         if (m_answer != Answer::None || status == 0 || (status >= 300 && status < 400))
             return;
         const auto range = contentRange(reply->rawHeader("Content-Range"));
-        if (status == 206 && m_offset > 0 && range && range->first == m_offset) {
+        // A size recorded before must still be the file's.
+        const bool sameSize = !range || m_record.size < 0 || range->second == m_record.size;
+        if (status == 206 && m_offset > 0 && range && range->first == m_offset && sameSize) {
             m_answer = Answer::Rest;
-        } else if (status == 416 && m_offset > 0 && range && range->first < 0 && range->second == m_offset) {
+        } else if (status == 416 && m_offset > 0 && range && range->first < 0 && range->second == m_offset
+                   && sameSize) {
             m_answer = Answer::Complete;
         } else if (status == 200) {
             // The server sends the whole file: what is on disk is dropped.
@@ -82,31 +141,35 @@ private:
             m_answer = Answer::Mismatch;
             m_reason = QStringLiteral("HTTP %1 does not continue at byte %2").arg(status).arg(m_offset);
             reply->abort();
+            return;
         }
+        if (m_answer == Answer::Whole || m_answer == Answer::Rest)
+            remember(reply, status == 206 && range ? range->second
+                                                   : reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
+                     status == 200);
+    }
+
+    // What the server says of the file, for the next attempt; a weak tag cannot validate a range.
+    void remember(QNetworkReply *reply, qint64 size, bool whole)
+    {
+        SideRecord record{m_record.url, size > 0 ? size : -1, reply->rawHeader("ETag").trimmed(),
+                          reply->rawHeader("Last-Modified").trimmed()};
+        if (record.etag.startsWith("W/"))
+            record.etag.clear();
+        if (!whole && record.validator().isEmpty())
+            record = m_record;
+        if (!writeRecord(m_recordPath, record))
+            WriteLog(QStringLiteral("无法写入 %1").arg(m_recordPath));
     }
 
     qint64 m_offset;
     QFile &m_out;
+    SideRecord m_record;
+    QString m_recordPath;
     QPointer<QNetworkReply> m_reply;
     Answer m_answer = Answer::None;
     QString m_reason;
 };
-
-QString readSmallFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.read(64 * 1024));
-}
-
-bool writeSmallFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-           && file.flush();
-}
 
 } // namespace
 
@@ -169,11 +232,14 @@ void TDownLoadFile::transfer()
     const QString source = part + QStringLiteral(".url");
     QDir().mkpath(QFileInfo(FullName).absolutePath());
     qint64 offset = 0;
-    if (QFileInfo(part).isFile() && readSmallFile(source) == Url) {
+    SideRecord record = readRecord(source);
+    if (QFileInfo(part).isFile() && record.url == Url) {
         offset = QFileInfo(part).size();
     } else {
         QFile::remove(part);
-        if (!writeSmallFile(source, Url)) {
+        record = SideRecord();
+        record.url = Url;
+        if (!writeRecord(source, record)) {
             fail(QStringLiteral("无法写入 %1").arg(source));
             return;
         }
@@ -185,7 +251,7 @@ void TDownLoadFile::transfer()
     }
     FWorkCountMax = offset;
     FWorkCountCur = offset;
-    ResumingClient client(offset, out);
+    ResumingClient client(offset, out, record, source);
     {
         const QMutexLocker lock(&m_lock);
         if (FStop)

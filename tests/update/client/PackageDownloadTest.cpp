@@ -85,6 +85,45 @@ TEST(PackageFile, ACutTransferResumesWithOnlyTheMissingBytes)
     EXPECT_LT(t.proxy.served(), kBig.size() + kHeads);
 }
 
+// A download cut twice keeps its partial file and what the server said of the file; a later
+// start continues it only while the file at that address is the same, and fetches a changed one
+// anew instead of splicing two versions.
+TEST(PackageFile, ALaterStartContinuesOnlyTheSameVersionOfTheFile)
+{
+    const QByteArray changed = noise(kBig.size(), 8);
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "changed at the same address" : "unchanged");
+        Transfer t(R"([{"path": "/p/big.bin", "cutAfter": 300000, "count": 2}])");
+        t.file.DownLoad();
+        ASSERT_FALSE(t.file.DownFinish());
+        const qint64 kept = QFileInfo(TDownLoadFile::PartName(t.file.FullName)).size();
+        ASSERT_EQ(kept, 600000);
+        const QString content = t.publisher.contentPath(QStringLiteral("p/big.bin"));
+        if (change) {
+            writeFileBytes(content, changed);
+            QFile file(content);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        }
+        const qint64 servedBefore = t.proxy.served();
+
+        TDownLoadFile next;
+        next.FullName = t.file.FullName;
+        next.FilePath = t.file.FilePath;
+        next.FileName = t.file.FileName;
+        next.GameDir = t.file.GameDir;
+        next.Url = t.file.Url;
+        next.DownLoad();
+        EXPECT_TRUE(next.DownFinish()) << next.Failure().toStdString();
+        EXPECT_EQ(md5Hex(readFileBytes(next.FullName)), md5Hex(change ? changed : kBig));
+        EXPECT_EQ(filesBelow(t.dir.path()), QStringList({QStringLiteral("big.bin")}));
+        const qint64 served = t.proxy.served() - servedBefore;
+        const qint64 expected = change ? kBig.size() : kBig.size() - kept;
+        EXPECT_GE(served, expected);
+        EXPECT_LT(served, expected + kHeads);
+    }
+}
+
 TEST(PackageFile, WhatIsOnDiskDecidesWhereTheTransferGoesOn)
 {
     struct Case {
