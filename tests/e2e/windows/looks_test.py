@@ -81,9 +81,12 @@ def transient_for(window):
 
 
 def keep(test, name):
-    """Copies the screenshot NAME.png the test took to /tmp/looks/ for people to look at."""
-    os.makedirs("/tmp/looks", exist_ok=True)
-    shutil.copy(os.path.join(test.root, name + ".png"), os.path.join("/tmp/looks", name + ".png"))
+    """Copies the screenshot NAME.png the test took where people look at them: the folder named by
+    ZEL_E2E_SCREENSHOTS (the build tree's, under CTest)."""
+    folder = os.environ.get("ZEL_E2E_SCREENSHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(os.path.join(test.root, name + ".png"), os.path.join(folder, name + ".png"))
 
 
 class Looks(wine_launcher.LauncherFolder):
@@ -130,7 +133,7 @@ class Looks(wine_launcher.LauncherFolder):
         # The main window is above its splash, and both are above our desktop.
         order = stacking()
         self.assertLess(order.index(main), order.index(splash))
-        # Drawn once the start-up has ended; the screenshot waits for the last paint to reach X.
+        # The last paints of the start-up get a moment to reach the display before anyone looks.
         time.sleep(1)
         return player, splash, main
 

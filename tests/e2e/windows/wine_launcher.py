@@ -142,7 +142,17 @@ class LauncherFolder(unittest.TestCase):
         demo skin; into the launcher folder by default."""
         with open(host("demo", "skin", "manifest.json"), encoding="utf-8") as f:
             manifest = json.load(f)
-        manifest["skin"] = host("demo", "skin", manifest["skin"])
+        # The skin's own addresses (the news pane's page, the page buttons) too; its art is found
+        # beside the skin text.
+        skin = os.path.join(self.root, "skin")
+        if not os.path.isdir(skin):
+            os.makedirs(skin)
+            os.symlink(host("demo", "skin", "art"), os.path.join(skin, "art"))
+        with open(host("demo", "skin", manifest["skin"]), "rb") as f:
+            text = f.read().replace(b"127.0.0.1:17080", f"127.0.0.1:{port}".encode())
+        manifest["skin"] = os.path.join(skin, "main.txt")
+        with open(manifest["skin"], "wb") as f:
+            f.write(text)
         for name, value in manifest["record"].items():
             if isinstance(value, str):
                 manifest["record"][name] = value.replace("127.0.0.1:17080", f"127.0.0.1:{port}")
