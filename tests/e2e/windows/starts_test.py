@@ -5,6 +5,7 @@ shell_link.py, the folders from the Linux side.
 """
 
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
@@ -18,7 +19,31 @@ class FirstStart(wine_launcher.LauncherFolder):
         self.start_publisher()
 
     def test_makes_the_game_folder_and_records_it_in_the_registry_and_on_the_desktop(self):
-        self.assertIn("所有后台文件更新完成", self.start_launcher())
+        # The client package comes in the "自动更新" window, which shows while it works (the system
+        # adds the program's name to its title).
+        self.launch()
+        titles = set()
+
+        def started():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^自动更新 - "],
+                                   capture_output=True, timeout=30).stdout.split()
+            if found:
+                titles.add("自动更新")
+            return "启动流程结束 0" in self.logged()
+
+        self.wait_for(started, 240, "end of the start-up in the log")
+        self.assertEqual(titles, {"自动更新"}, "the package window showed")
+        log = self.logged()
+        # Every update backend did its item: plain http, an archive, a page scanned for its link,
+        # both net disks and the picture album.
+        status = self.status_lines(log)
+        for name in ("notice.txt", "maps.zip", "tips.txt", "baidu_note.txt", "cloud_note.txt", "album_note.txt"):
+            self.assertIn(f"更新完成：{name}", status)
+        self.assertIn("所有后台文件更新完成...", status)
+        # The servers by zone (login_test.py clicks one and sees its gate answer).
+        for zone in ("电信一区", "网通二区", "测试区"):
+            self.assertIn(f"GroupName({zone})", log)
+        self.end_wine()
 
         game = self.game_folder()
         self.assertTrue(os.path.isfile(os.path.join(game, "ZelLogin.exe")), "the installed copy")
