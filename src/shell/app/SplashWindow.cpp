@@ -60,6 +60,8 @@ void TSplashForm_Login_ZelK9::paintEvent(QPaintEvent *)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Art drawn for another pixel density is scaled smoothly, not by dropping pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Each marked image at its control's place, in its own size (the control's size is not used).
     for (QObject *child : m_mainForm->children()) {
         auto *image = qobject_cast<TuImage *>(child);
