@@ -4,8 +4,8 @@
 
 namespace zel {
 
-ServerPreselection PreselectServer(const QStringList &srvids, bool rememberBox, const QString &rememberedSrvid,
-                                   int lastServerId)
+ServerPreselection PreselectServer(const QStringList &srvids, bool rememberBox,
+                                   const QString &rememberedSrvid, int lastServerId)
 {
     ServerPreselection choice;
     for (qsizetype i = 0; i < srvids.size(); ++i) {

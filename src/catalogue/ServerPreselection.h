@@ -18,7 +18,7 @@ struct ServerPreselection {
 // gone, so the player chooses again); without one the server id of the last start does, the
 // first server standing for the player's when there is none. Where an id is listed twice the
 // later entry wins.
-ServerPreselection PreselectServer(const QStringList &srvids, bool rememberBox, const QString &rememberedSrvid,
-                                   int lastServerId);
+ServerPreselection PreselectServer(const QStringList &srvids, bool rememberBox,
+                                   const QString &rememberedSrvid, int lastServerId);
 
 } // namespace zel

@@ -1,5 +1,7 @@
-#include "LoginWindow.h"
+#include "support/AccountPublisher.h"
+#include "support/OwnTempFolder.h"
 
+#include "account/LoginFlow.h"
 #include "account/TZelGameSdk.h"
 #include "account/ui/TFrmIdentification.h"
 #include "account/ui/TFrmPhoneRegAccount.h"
@@ -11,7 +13,7 @@
 #include <QPushButton>
 
 using namespace zel;
-using namespace login_window;
+using namespace account_publisher;
 
 namespace {
 
@@ -49,6 +51,7 @@ protected:
         EXPECT_TRUE(dialog->grab().save(path)) << path.toStdString();
     }
 
+    OwnTempFolder temp;
     Globals globals;
     bool loginSucess = false;
     bool phoneLogin = false;
@@ -59,7 +62,7 @@ protected:
 
 void type(QLineEdit *edit, const QString &text)
 {
-    Window::type(edit, text);
+    typeInto(edit, text);
 }
 
 } // namespace
