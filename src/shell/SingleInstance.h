@@ -45,6 +45,8 @@ private:
 #ifdef Q_OS_WIN
     QString m_name;
     void *m_mutex = nullptr;
+    // Takes this instance's windows out of the top-most band whenever something put them there.
+    std::unique_ptr<class TopmostGuard> m_topmostGuard;
 #else
     void onConnection();
 

@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
@@ -31,11 +32,35 @@ BOOL CALLBACK raiseMarked(HWND window, LPARAM context)
 
 } // namespace
 
+// A later start raises the windows through the top-most band and back. A window entering the band
+// takes the windows it owns along (the splash its main window); Windows takes them out again with
+// their owner, Wine leaves them there, and the launcher would stay above every other program. The
+// launcher never wants a window there, so one of its windows found in the band after a move goes
+// back among the ordinary ones.
+class TopmostGuard : public QAbstractNativeEventFilter {
+public:
+    explicit TopmostGuard(const QString &marker) : m_marker(marker) {}
+
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (msg->message == WM_WINDOWPOSCHANGED && GetPropW(msg->hwnd, reinterpret_cast<const wchar_t *>(m_marker.utf16()))
+            && (GetWindowLongW(msg->hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST))
+            SetWindowPos(msg->hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return false;
+    }
+
+private:
+    QString m_marker;
+};
+
 SingleInstance::SingleInstance(const QString &mutexName, QObject *parent) : QObject(parent), m_name(mutexName)
 {}
 
 SingleInstance::~SingleInstance()
 {
+    if (m_topmostGuard && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(m_topmostGuard.get());
     if (m_mutex)
         CloseHandle(m_mutex);
 }
@@ -56,6 +81,8 @@ bool SingleInstance::acquire(int)
     m_mutex = CreateMutexW(nullptr, FALSE, name);
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         app->installEventFilter(this);
+        m_topmostGuard = std::make_unique<TopmostGuard>(m_name);
+        app->installNativeEventFilter(m_topmostGuard.get());
         for (QWindow *window : app->topLevelWindows())
             if (window->handle())
                 SetPropW(reinterpret_cast<HWND>(window->winId()), name, reinterpret_cast<HANDLE>(1));

@@ -42,6 +42,8 @@ GRIP = (450, 56)
 DRAG = (-280, -120)
 # The start button, in 96-dpi units: drawn by the main window.
 START_BUTTON = (620, 566, 930, 618)
+# The extended window style that keeps a window above all others.
+WS_EX_TOPMOST = 0x8
 # The window's size in the skin, at 96 dpi.
 SKIN_SIZE = (977, 656)
 
@@ -250,8 +252,17 @@ class Looks(wine_launcher.LauncherFolder):
     def test_at_192_dpi_the_2x_art_shows_pixel_for_pixel_and_the_window_drags_as_one(self):
         self.look_and_drag(192)
 
+    def topmost_windows(self):
+        """The launcher's top-level windows that the system keeps above all others, as (handle,
+        owner, extended style) read by a Windows program of our own in the launcher's prefix."""
+        listed = self.wine(wine_launcher.OPTIONS.window_styles, wine_launcher.TITLE)
+        windows = [line.split() for line in listed.splitlines() if line.strip()]
+        self.assertEqual(len(windows), 2, listed)
+        return [window for window in windows if int(window[2], 16) & WS_EX_TOPMOST]
+
     def test_a_second_start_raises_the_first_window_and_opens_none(self):
         player, splash, main = self.start(96)
+        self.assertEqual(self.topmost_windows(), [])
         x, y = player.position(main)
         w, h = player.size(main)
         cover = self.plain_window("zel-cover", (x - 40, y - 40, w + 80, h + 80), COVER)
@@ -279,6 +290,8 @@ class Looks(wine_launcher.LauncherFolder):
         self.assertEqual(covered[:5], [], f"{len(covered)} pixels of the start button still covered")
         # The cover is still there around the window.
         self.assertEqual(rows[y - 20][x - 20], COVER)
+        # Raised, not pinned: neither window stays above every other program.
+        self.assertEqual(self.topmost_windows(), [])
 
 
 if __name__ == "__main__":

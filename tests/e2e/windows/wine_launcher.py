@@ -34,6 +34,7 @@ def run():
     parser.add_argument("--host-build", required=True, help="the Linux build: publisher, zelpack, demo data file")
     parser.add_argument("--deploy", required=True)
     parser.add_argument("--next-launcher", help="the launcher of the next version, for the self-update")
+    parser.add_argument("--window-styles", help="the Windows program that lists windows' extended styles")
     OPTIONS = parser.parse_args()
     unittest.main(argv=sys.argv[:1], verbosity=2)
 
