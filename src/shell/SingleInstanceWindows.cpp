@@ -44,7 +44,8 @@ public:
     bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
     {
         const MSG *msg = static_cast<const MSG *>(message);
-        if (msg->message == WM_WINDOWPOSCHANGED && GetPropW(msg->hwnd, reinterpret_cast<const wchar_t *>(m_marker.utf16()))
+        if (msg->message == WM_WINDOWPOSCHANGED
+            && GetPropW(msg->hwnd, reinterpret_cast<const wchar_t *>(m_marker.utf16()))
             && (GetWindowLongW(msg->hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST))
             SetWindowPos(msg->hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return false;

@@ -15,7 +15,8 @@ BOOL CALLBACK list(HWND window, LPARAM context)
     wchar_t text[512] = {};
     GetWindowTextW(window, text, 512);
     if (std::wcscmp(title, text) == 0)
-        std::printf("%p %p %08lx\n", static_cast<void *>(window), static_cast<void *>(GetWindow(window, GW_OWNER)),
+        std::printf("%p %p %08lx\n", static_cast<void *>(window),
+                    static_cast<void *>(GetWindow(window, GW_OWNER)),
                     static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
     return TRUE;
 }
