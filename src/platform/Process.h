@@ -19,8 +19,9 @@ ProcessStart StartDetachedProcess(const QString &program, const QStringList &arg
                                   const QString &workingDirectory);
 
 // The exit code main returns, once every object of the program is gone. Under Wine the runtime's
-// orderly shutdown after that point can stall for good (seen once the launcher had started the
-// game client), leaving a process with no window behind; there the process ends here at once.
+// orderly shutdown after that point can stall for good in a program that has started others (the
+// launcher its game client, a test program the publisher), leaving a process behind; there the
+// process ends here at once, its output flushed.
 int FinishProcess(int exitCode);
 
 } // namespace zel

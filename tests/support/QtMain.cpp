@@ -1,13 +1,9 @@
 // gtest entry for tests that need Qt's event loop (network, timers).
+#include "platform/Process.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <cstdio>
-#endif
 
 int main(int argc, char **argv)
 {
@@ -17,13 +13,7 @@ int main(int argc, char **argv)
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-#ifdef Q_OS_WIN
-    // Under Wine, a program that has started Linux programs (the publisher) now and then never
-    // finishes ExitProcess: every test has passed, and the process waits in its own exit until
-    // ctest's time-out. Its work is done and its output flushed, so it ends without the orderly
-    // exit.
-    std::fflush(nullptr);
-    TerminateProcess(GetCurrentProcess(), UINT(result));
-#endif
-    return result;
+    // Under Wine a test program that has started Linux programs (the publisher) now and then
+    // never finishes its orderly exit once every test has passed; it ends as the launcher does.
+    return zel::FinishProcess(result);
 }

@@ -241,7 +241,7 @@ class Player:
         self.origin = self.position()
 
     def _find(self):
-        found = self.xdotool("search", "--onlyvisible", "--name", f"^{self.title}$", check=False).split()
+        found = self.windows()
         # The splash window and the main window carry the same title; the main one is made last.
         self.window = found[-1] if found else None
         return self.window
@@ -249,14 +249,16 @@ class Player:
     def windows(self):
         return self.xdotool("search", "--onlyvisible", "--name", f"^{self.title}$", check=False).split()
 
-    def position(self, window=None):
+    def geometry(self, window=None):
         shell = self.xdotool("getwindowgeometry", "--shell", window or self.window)
-        values = dict(line.split("=", 1) for line in shell.split())
+        return dict(line.split("=", 1) for line in shell.split())
+
+    def position(self, window=None):
+        values = self.geometry(window)
         return int(values["X"]), int(values["Y"])
 
     def size(self, window=None):
-        shell = self.xdotool("getwindowgeometry", "--shell", window or self.window)
-        values = dict(line.split("=", 1) for line in shell.split())
+        values = self.geometry(window)
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
     def xdotool(self, *args, check=True):
@@ -275,19 +277,17 @@ class Player:
         self.xdotool("type", "--delay", "40", text)
 
     def screen(self, name):
-        """The whole display, saved beside the test's files as NAME.ppm and NAME.png."""
-        shots = []
-        for suffix in (".png", ".ppm"):
-            path = os.path.join(self.test.root, name + suffix)
-            done = subprocess.run([host("tools", "screenshot", "zel-screenshot"), path], capture_output=True,
-                                  timeout=60, env=dict(os.environ, QT_QPA_PLATFORM="xcb"))
-            self.test.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
-            shots.append(path)
-        return read_ppm(shots[1])
+        """The whole display, one grab saved beside the test's files as NAME.png (to look at) and
+        NAME.ppm (read here)."""
+        png, ppm = (os.path.join(self.test.root, name + suffix) for suffix in (".png", ".ppm"))
+        done = subprocess.run([host("tools", "screenshot", "zel-screenshot"), png, ppm], capture_output=True,
+                              timeout=60, env=dict(os.environ, QT_QPA_PLATFORM="xcb"))
+        self.test.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        return read_ppm(ppm)
 
 
 def png_pixels(path):
-    """(width, height, rows of (r, g, b, a)) of an 8-bit RGB or RGBA PNG, by the PNG specification's
+    """(width, height, rows of (r, g, b, a)) of an 8-bit RGB or RGBA PNG, by the PNG format's
     own rules (no interlacing), with zlib from Python's library."""
     import zlib
     with open(path, "rb") as f:
