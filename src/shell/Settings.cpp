@@ -31,9 +31,8 @@ QString GameIniFileName(const Globals &globals)
     return globals.g_sFenPath + kGameIni;
 }
 
-void ReadSettings(Globals &globals, RememberedAccounts *accounts)
+void ReadSettings(Globals &globals, RememberedAccounts *accounts, const QString &path)
 {
-    const QString path = SettingsFileName(globals.g_sAppTitle);
     const ProfileFile settings(path);
     if (!settings.existed()) {
         WriteLog(QStringLiteral("读取配置文件失败 %1").arg(path));
@@ -70,9 +69,8 @@ void ReadSettings(Globals &globals, RememberedAccounts *accounts)
     accounts->LoadRememberedAccounts();
 }
 
-bool WriteSettings(const Globals &globals)
+bool WriteSettings(const Globals &globals, const QString &path)
 {
-    const QString path = SettingsFileName(globals.g_sAppTitle);
     WriteLog(QStringLiteral("保存配置文件 %1").arg(path));
     ProfileFile settings(path);
     settings.writeString(kClient, QStringLiteral("默认账号"), globals.g_sDefaultAccount);

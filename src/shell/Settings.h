@@ -19,11 +19,20 @@ public:
     virtual void LoadRememberedAccounts() = 0;
 };
 
-// Reads the launcher settings file into the globals. accounts is null until the skin's
+// Reads the launcher settings file at path into the globals. accounts is null until the skin's
 // remember-password box exists.
-void ReadSettings(Globals &globals, RememberedAccounts *accounts);
+void ReadSettings(Globals &globals, RememberedAccounts *accounts, const QString &path);
 // Writes the section "客户端" from the globals; false when the file could not be written.
-bool WriteSettings(const Globals &globals);
+bool WriteSettings(const Globals &globals, const QString &path);
+// The same with the settings file of the globals' title.
+inline void ReadSettings(Globals &globals, RememberedAccounts *accounts)
+{
+    ReadSettings(globals, accounts, SettingsFileName(globals.g_sAppTitle));
+}
+inline bool WriteSettings(const Globals &globals)
+{
+    return WriteSettings(globals, SettingsFileName(globals.g_sAppTitle));
+}
 // Writes the keys the game client reads from its launcher.ini; false when that failed (its
 // folder must exist).
 bool SaveGameIni(const Globals &globals);

@@ -5,15 +5,15 @@
 #include "account/ui/TFrmSmallAccount.h"
 #include "core/Log.h"
 #include "core/ZelError.h"
-#include "shell/app/MainWindow.h"
-#include "shell/app/MessagePresenter.h"
-#include "shell/app/TuClientApp.h"
+#include "shell/ui/SkinBuilder.h"
 #include "shell/ui/controls/TuCombobox.h"
 #include "shell/ui/controls/TuEdit.h"
+#include "shell/ui/controls/TuImageButton.h"
 #include "shell/ui/controls/TuMemoryPwCheckBox.h"
 #include "shell/ui/controls/TuPhoneBtn.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QLineEdit>
 
@@ -34,13 +34,21 @@ void setTextColour(QComboBox *box, const QColor &colour)
         edit->setPalette(p);
 }
 
+quint32 tickCount()
+{
+    return quint32(QDeadlineTimer::current().deadline());
+}
+
 } // namespace
 
-AccountPanel::AccountPanel(TuClientApp &app)
-    : m_app(app), m_store([&app] { return GameIniFileName(app.globals()); }),
-      m_login(app.globals(), *this, app.boLoginSucess, app.FboPhoneLogin),
-      m_start(app.globals(), *this, app.boLoginSucess), m_exit([] { QCoreApplication::quit(); })
-{}
+AccountPanel::AccountPanel(Globals &globals, AccountPanelHost &host)
+    : m_globals(globals), m_host(host), m_store([&globals] { return GameIniFileName(globals); }),
+      m_login(globals, *this, m_loginSucess, m_phoneLogin), m_start(globals, *this, m_loginSucess),
+      m_exit([] { QCoreApplication::quit(); })
+{
+    m_countdownTimer.setInterval(1000);
+    connect(&m_countdownTimer, &QTimer::timeout, this, &AccountPanel::countdownTick);
+}
 
 AccountPanel::~AccountPanel()
 {
@@ -48,24 +56,91 @@ AccountPanel::~AccountPanel()
     delete m_identification;
 }
 
-void AccountPanel::wireAccountBox(TuCombobox *box)
+void AccountPanel::setControls(const SkinControls &controls)
 {
-    connect(box, &QComboBox::activated, this, [this] { CombboxChange(true); });
-    if (box->lineEdit())
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { CombboxChange(false); });
-    box->installEventFilter(this);
+    m_accountEdit = controls.last<TuIDEdit>();
+    m_passwordEdit = controls.last<TuPWEdit>();
+    m_accountBox = controls.last<TuCombobox>();
+    m_accountBoxes = Guarded(controls.all<TuCombobox>());
+    m_remember = controls.last<TuMemoryPwCheckBox>();
+    m_rememberBoxes = Guarded(controls.all<TuMemoryPwCheckBox>());
+    m_phoneButton = controls.last<TuPhoneBtn>();
+    for (TuCombobox *box : controls.all<TuCombobox>()) {
+        connect(box, &QComboBox::activated, this, [this] { CombboxChange(true); });
+        if (box->lineEdit())
+            connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { CombboxChange(false); });
+        box->installEventFilter(this);
+    }
+    for (TuDwonDropButton *button : controls.all<TuDwonDropButton>())
+        button->setOnClick([this] { imageOnclink(); });
+    for (TuPhoneBtn *button : controls.all<TuPhoneBtn>())
+        connect(button, &QPushButton::pressed, this, &AccountPanel::PhoneLbMouseDown);
+    if (m_accountEdit && m_passwordEdit)
+        QWidget::setTabOrder(m_accountEdit, m_passwordEdit);
+    else if (m_accountBox && m_passwordEdit)
+        QWidget::setTabOrder(m_accountBox, m_passwordEdit);
 }
 
-void AccountPanel::wirePhoneButton(TuPhoneBtn *button)
+TuEdit *AccountPanel::accountEdit() const
 {
-    connect(button, &QPushButton::pressed, this, &AccountPanel::PhoneLbMouseDown);
+    return m_accountEdit;
+}
+
+TuEdit *AccountPanel::passwordEdit() const
+{
+    return m_passwordEdit;
+}
+
+TuCombobox *AccountPanel::accountBox() const
+{
+    return m_accountBox;
+}
+
+TuMemoryPwCheckBox *AccountPanel::rememberBox() const
+{
+    return m_remember;
+}
+
+TuPhoneBtn *AccountPanel::phoneButton() const
+{
+    return m_phoneButton;
+}
+
+void AccountPanel::ShowDefaultAccount()
+{
+    if (m_accountEdit && !m_globals.g_sDefaultAccount.isEmpty()) {
+        m_accountEdit->SetHelpText(QString());
+        m_accountEdit->setText(m_globals.g_sDefaultAccount);
+    }
+}
+
+void AccountPanel::SwitchCountdown(bool on)
+{
+    if (on)
+        m_countdownTimer.start();
+    else
+        m_countdownTimer.stop();
+}
+
+void AccountPanel::countdownTick()
+{
+    const quint32 now = tickCount();
+    if (m_phoneButton)
+        m_phoneButton->setText(QString::number((m_countdownEnd - now) / 1000) + QStringLiteral("秒后"));
+    if (now > m_countdownEnd) {
+        m_countdownTimer.stop();
+        if (m_phoneButton) {
+            m_phoneButton->setEnabled(true);
+            m_phoneButton->setText(SkinHint(m_phoneButton));
+        }
+    }
 }
 
 bool AccountPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // A box in its destructor is no longer a TuCombobox; its last focus events are not ours.
     auto *box = qobject_cast<TuCombobox *>(watched);
-    if (box && box == m_app.UserNameCombobox) {
+    if (box && box == m_accountBox) {
         if (event->type() == QEvent::FocusIn)
             CombboxOnEnter();
         else if (event->type() == QEvent::FocusOut)
@@ -78,7 +153,7 @@ void AccountPanel::StartGame()
 {
     // A login waits in a nested event loop; a second press meanwhile must not start another.
     // The login's own call once it succeeded does go through: that one starts the game.
-    if (m_starting && !m_app.boLoginSucess)
+    if (m_starting && !m_loginSucess)
         return;
     m_starting = true;
     m_start.StartGame();
@@ -88,10 +163,10 @@ void AccountPanel::StartGame()
 void AccountPanel::ShowPhoneRegister()
 {
     if (!m_phoneRegister) {
-        m_phoneRegister = new TFrmPhoneRegAccount(m_login, *this, m_app.FMainForm);
+        m_phoneRegister = new TFrmPhoneRegAccount(m_login, *this, m_host.DialogParent());
         m_phoneRegister->setWindowFlag(Qt::Window);
     }
-    m_app.CentreOverMainForm(m_phoneRegister);
+    m_host.CentreOverMainForm(m_phoneRegister);
     m_phoneRegister->show();
     m_phoneRegister->raise();
 }
@@ -111,31 +186,31 @@ void AccountPanel::ShowIdentification()
 {
     if (!m_identification) {
         m_identification =
-            new TFrmIdentification(m_login, *this, m_app.globals().g_sAppTitle, m_app.FMainForm);
+            new TFrmIdentification(m_login, *this, m_globals.g_sAppTitle, m_host.DialogParent());
         m_identification->setWindowFlag(Qt::Window);
     }
-    m_app.CentreOverMainForm(m_identification);
+    m_host.CentreOverMainForm(m_identification);
     m_identification->show();
     m_identification->raise();
 }
 
 void AccountPanel::SelectSubAccount(const QList<SubAccount> &accounts)
 {
-    TFrmSmallAccount dialog(m_login, m_app.FMainForm);
+    TFrmSmallAccount dialog(m_login, m_host.DialogParent());
     dialog.setWindowFlag(Qt::Window);
-    m_app.CentreOverMainForm(&dialog);
+    m_host.CentreOverMainForm(&dialog);
     dialog.SelectSmaillAccount(accounts);
     dialog.exec();
 }
 
 void AccountPanel::PhoneLbMouseDown()
 {
-    const QString phone = m_app.EditID             ? m_app.EditID->text()
-                          : m_app.UserNameCombobox ? m_app.UserNameCombobox->currentText()
-                                                   : QString();
+    const QString phone = m_accountEdit ? m_accountEdit->text()
+                          : m_accountBox ? m_accountBox->currentText()
+                                         : QString();
     // The request waits in a nested event loop: the button stays off meanwhile so that a second
     // press asks for no second code. Once sent, the countdown keeps it off.
-    const QPointer<TuPhoneBtn> button = m_app.PhoneBtn;
+    const QPointer<TuPhoneBtn> button = m_phoneButton;
     if (button)
         button->setEnabled(false);
     const bool sent = m_login.SendPhoneCode(5, phone);
@@ -145,24 +220,25 @@ void AccountPanel::PhoneLbMouseDown()
 
 bool AccountPanel::StartPhoneCountdown()
 {
-    if (!m_app.PhoneBtn)
+    if (!m_phoneButton)
         return false;
-    m_app.PhoneBtn->setEnabled(false);
-    m_app.PhoneBtn->setText(QStringLiteral("60"));
-    m_app.startSmsCountdown();
+    m_phoneButton->setEnabled(false);
+    m_phoneButton->setText(QStringLiteral("60"));
+    m_countdownEnd = tickCount() + 60000;
+    m_countdownTimer.start();
     return true;
 }
 
 QString AccountPanel::AccountText()
 {
-    if (m_app.EditID)
-        return m_app.EditID->text();
-    return m_app.UserNameCombobox ? m_app.UserNameCombobox->currentText() : QString();
+    if (m_accountEdit)
+        return m_accountEdit->text();
+    return m_accountBox ? m_accountBox->currentText() : QString();
 }
 
 QString AccountPanel::PasswordText()
 {
-    return m_app.EditPW ? m_app.EditPW->text() : QString();
+    return m_passwordEdit ? m_passwordEdit->text() : QString();
 }
 
 bool AccountPanel::SendLogin(const QString &account, const QString &password)
@@ -172,20 +248,14 @@ bool AccountPanel::SendLogin(const QString &account, const QString &password)
 
 void AccountPanel::SavePW(const QString &account, const QString &password)
 {
-    if (!m_app.FMainForm)
-        return;
-    for (QWidget *w : m_app.FMainForm->components())
-        if (auto *box = qobject_cast<TuMemoryPwCheckBox *>(w))
-            m_store.SavLoginInfm(account, password, box->isChecked() ? 1 : 2,
-                                 m_app.globals().g_LinkServerNode);
+    for (TuMemoryPwCheckBox *box : std::as_const(m_rememberBoxes))
+        if (box)
+            m_store.SavLoginInfm(account, password, box->isChecked() ? 1 : 2, m_globals.g_LinkServerNode);
 }
 
 void AccountPanel::fillAccountBoxes(const QList<AccountRecord> &records)
 {
-    if (!m_app.FMainForm)
-        return;
-    for (QWidget *w : m_app.FMainForm->components()) {
-        auto *box = qobject_cast<TuCombobox *>(w);
+    for (TuCombobox *box : std::as_const(m_accountBoxes)) {
         if (!box)
             continue;
         const QString text = box->currentText();
@@ -205,9 +275,9 @@ QString AccountPanel::GetRememberedServerId()
     const QList<AccountRecord> records = m_store.readRepaired();
     if (records.isEmpty())
         return result;
-    Globals &g = m_app.globals();
-    if (m_app.UserNameCombobox)
-        m_app.UserNameCombobox->setEditText(g.g_sDefaultAccount);
+    Globals &g = m_globals;
+    if (m_accountBox)
+        m_accountBox->setEditText(g.g_sDefaultAccount);
     for (const AccountRecord &r : records) {
         if (r.acount != g.g_sDefaultAccount)
             continue;
@@ -229,31 +299,31 @@ void AccountPanel::LoadRememberedAccounts()
     }
     if (records.isEmpty())
         return;
-    Globals &g = m_app.globals();
-    if (m_app.UserNameCombobox)
-        m_app.UserNameCombobox->setEditText(g.g_sDefaultAccount);
+    Globals &g = m_globals;
+    if (m_accountBox)
+        m_accountBox->setEditText(g.g_sDefaultAccount);
     for (const AccountRecord &r : records) {
         if (r.acount != g.g_sDefaultAccount)
             continue;
-        if (m_app.EditPW)
-            m_app.EditPW->setText(r.Pw);
+        if (m_passwordEdit)
+            m_passwordEdit->setText(r.Pw);
         g.g_LinkServerNode = {r.ResolutionRatio, r.comBoxInfo, r.gSrvid};
-        if (m_app.check1)
-            m_app.check1->setChecked(m_app.EditPW && !m_app.EditPW->text().isEmpty());
+        if (m_remember)
+            m_remember->setChecked(m_passwordEdit && !m_passwordEdit->text().isEmpty());
     }
     fillAccountBoxes(records);
 }
 
 void AccountPanel::CombboxChange(bool picked)
 {
-    TuCombobox *box = m_app.UserNameCombobox;
+    TuCombobox *box = m_accountBox;
     if (!box)
         return;
-    if (box->currentText().isEmpty() && m_app.EditPW)
-        m_app.EditPW->clear();
+    if (box->currentText().isEmpty() && m_passwordEdit)
+        m_passwordEdit->clear();
     if (picked && box->currentIndex() >= 0)
         box->setEditText(box->itemText(box->currentIndex()));
-    WriteLog(QStringLiteral("多账号登录切换密码 %1").arg(m_app.globals().g_sResolution));
+    WriteLog(QStringLiteral("多账号登录切换密码 %1").arg(m_globals.g_sResolution));
     std::optional<QList<AccountRecord>> records;
     try {
         records = m_store.readPlain();
@@ -266,14 +336,14 @@ void AccountPanel::CombboxChange(bool picked)
     for (const AccountRecord &r : *records) {
         if (r.acount != text)
             continue;
-        if (m_app.EditPW)
-            m_app.EditPW->setText(r.Pw);
-        m_app.globals().g_LinkServerNode = {r.ResolutionRatio, r.comBoxInfo, r.gSrvid};
+        if (m_passwordEdit)
+            m_passwordEdit->setText(r.Pw);
+        m_globals.g_LinkServerNode = {r.ResolutionRatio, r.comBoxInfo, r.gSrvid};
         if (!text.isEmpty())
-            m_app.serverView().FillServerView();
-        if (m_app.check1)
-            m_app.check1->setChecked(m_app.EditPW && !m_app.EditPW->text().isEmpty());
-        m_app.FconnectNodeTimer.start();
+            m_host.FillView();
+        if (m_remember)
+            m_remember->setChecked(m_passwordEdit && !m_passwordEdit->text().isEmpty());
+        m_host.ArmConnectTimer();
     }
 }
 
@@ -285,75 +355,73 @@ void AccountPanel::setPlaceholder(TuCombobox *box)
 
 void AccountPanel::CombboxOnEnter()
 {
-    if (m_app.UserNameCombobox)
-        setTextColour(m_app.UserNameCombobox, Qt::black);
+    if (m_accountBox)
+        setTextColour(m_accountBox, Qt::black);
 }
 
 void AccountPanel::CombboxOnExit()
 {
-    if (m_app.UserNameCombobox && m_app.UserNameCombobox->currentText().isEmpty())
-        setPlaceholder(m_app.UserNameCombobox);
+    if (m_accountBox && m_accountBox->currentText().isEmpty())
+        setPlaceholder(m_accountBox);
 }
 
 void AccountPanel::imageOnclink()
 {
-    if (!m_app.messages().ask(QStringLiteral("清除提示！"), QStringLiteral("是否删除当前的账号信息！")))
+    if (!m_host.Ask(QStringLiteral("清除提示！"), QStringLiteral("是否删除当前的账号信息！")))
         return;
     QString text;
-    if (m_app.FMainForm) {
-        for (QWidget *w : m_app.FMainForm->components()) {
-            if (auto *box = qobject_cast<TuCombobox *>(w)) {
-                text = box->currentText();
-                box->clear();
-                box->setEditText(text);
-            }
+    for (TuCombobox *box : std::as_const(m_accountBoxes)) {
+        if (box) {
+            text = box->currentText();
+            box->clear();
+            box->setEditText(text);
         }
     }
     const std::optional<QList<AccountRecord>> left = m_store.removeAccount(text);
     if (!left)
         return;
-    if (m_app.EditPW)
-        m_app.EditPW->clear();
-    if (m_app.check1)
-        m_app.check1->setChecked(false);
+    if (m_passwordEdit)
+        m_passwordEdit->clear();
+    if (m_remember)
+        m_remember->setChecked(false);
     fillAccountBoxes(*left);
-    if (m_app.UserNameCombobox)
-        setPlaceholder(m_app.UserNameCombobox);
+    if (m_accountBox)
+        setPlaceholder(m_accountBox);
 }
 
 void AccountPanel::ShowMessage(const QString &caption, const QString &text, bool errorIcon)
 {
-    m_app.ShowMessage(caption, text, errorIcon);
+    m_host.ShowMessage(caption, text, errorIcon);
 }
 
 void AccountPanel::OpenURL(const QString &address)
 {
-    m_app.OpenURL(address);
+    m_host.OpenURL(address);
 }
 
 TZelGameSdk *AccountPanel::GameSdk()
 {
-    return m_app.gameSdk();
+    return m_host.GameSdk();
 }
 
 QString AccountPanel::VerifyUrl()
 {
-    return m_app.serverInfo().Modinfo.verifyUrl();
+    return m_host.Servers().Modinfo.verifyUrl();
 }
 
 void AccountPanel::Print(TMessageType type, const QString &message)
 {
-    m_app.Print(type, message);
+    m_host.Print(type, message);
 }
 
 int AccountPanel::MaxClient()
 {
-    return m_app.serverInfo().MaxClient;
+    return m_host.Servers().MaxClient;
 }
 
 ResourceValues AccountPanel::Resources()
 {
-    const TSrvlist &list = m_app.serverInfo().Srvlist;
+    const TSrvlist &list = m_host.Servers().Srvlist;
     return {list.FgmPcResURL, list.FgmResVerWin, list.FresURL_win, list.FresVerPc};
 }
 

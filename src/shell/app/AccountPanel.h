@@ -2,32 +2,62 @@
 
 #include "account/LoginFlow.h"
 #include "account/RememberedAccountsStore.h"
+#include "catalogue/TServerInfo.h"
 #include "launch/GameStart.h"
 #include "shell/Settings.h"
+#include "shell/app/SkinControls.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
 namespace zel {
 
-class TuClientApp;
 class TuCombobox;
+class TuEdit;
+class TuMemoryPwCheckBox;
 class TuPhoneBtn;
 class TFrmIdentification;
 class TFrmPhoneRegAccount;
 
+// What the account area asks of the window around it.
+class AccountPanelHost {
+public:
+    virtual ~AccountPanelHost() = default;
+    // The window the account dialogs belong to, and their place over it.
+    virtual QWidget *DialogParent() = 0;
+    virtual void CentreOverMainForm(QWidget *dialog) const = 0;
+    virtual bool Ask(const QString &caption, const QString &text) = 0;
+    virtual void ShowMessage(const QString &caption, const QString &text, bool errorIcon) = 0;
+    virtual void OpenURL(const QString &address) = 0;
+    virtual void Print(TMessageType type, const QString &message) = 0;
+    virtual TZelGameSdk *GameSdk() = 0;
+    virtual TServerInfo &Servers() = 0;
+    // The server lists again, after the player's remembered server changed.
+    virtual void FillView() = 0;
+    virtual void ArmConnectTimer() = 0;
+};
+
 // The account area of the main window: the account and password boxes, the remembered
-// accounts, the SMS button, the account dialogs and the start action behind them.
+// accounts, the SMS button and its countdown, the account dialogs and the start action behind
+// them, with the login state.
 class AccountPanel : public QObject, public LoginHost, public GameStartHost, public RememberedAccounts {
     Q_OBJECT
 public:
-    explicit AccountPanel(TuClientApp &app);
+    AccountPanel(Globals &globals, AccountPanelHost &host);
     ~AccountPanel() override;
 
-    void wireAccountBox(TuCombobox *box);
-    void wirePhoneButton(TuPhoneBtn *button);
+    // Takes the skin's account boxes, password box, remember box, SMS and clear buttons and
+    // wires them.
+    void setControls(const SkinControls &controls);
+    // The account the settings remember, in the account box.
+    void ShowDefaultAccount();
+    bool HasRememberBox() const { return !m_remember.isNull(); }
+    // The countdown's timer switched by the start-up: on, an ended count gives the SMS button
+    // back at its next tick.
+    void SwitchCountdown(bool on);
 
     void ShowPhoneRegister();
     void ShowChangePasswordHelp();
@@ -45,6 +75,15 @@ public:
     RememberedAccountsStore &store() { return m_store; }
     QPointer<TFrmPhoneRegAccount> phoneRegister() const { return m_phoneRegister; }
     QPointer<TFrmIdentification> identification() const { return m_identification; }
+    // The next login is a phone login; a login succeeded and the start action may launch.
+    bool phoneLogin() const { return m_phoneLogin; }
+    bool loggedIn() const { return m_loginSucess; }
+    // The controls the area took from the skin.
+    TuEdit *accountEdit() const;
+    TuEdit *passwordEdit() const;
+    TuCombobox *accountBox() const;
+    TuMemoryPwCheckBox *rememberBox() const;
+    TuPhoneBtn *phoneButton() const;
 
     // RememberedAccounts
     QString GetRememberedServerId() override;
@@ -74,8 +113,20 @@ protected:
 private:
     void setPlaceholder(TuCombobox *box);
     void fillAccountBoxes(const QList<AccountRecord> &records);
+    void countdownTick();
 
-    TuClientApp &m_app;
+    Globals &m_globals;
+    AccountPanelHost &m_host;
+    bool m_loginSucess = false;
+    bool m_phoneLogin = false;
+    QPointer<TuEdit> m_accountEdit, m_passwordEdit;
+    QPointer<TuCombobox> m_accountBox;
+    QList<QPointer<TuCombobox>> m_accountBoxes;
+    QPointer<TuMemoryPwCheckBox> m_remember;
+    QList<QPointer<TuMemoryPwCheckBox>> m_rememberBoxes;
+    QPointer<TuPhoneBtn> m_phoneButton;
+    QTimer m_countdownTimer;
+    quint32 m_countdownEnd = 0;
     RememberedAccountsStore m_store;
     LoginFlow m_login;
     GameStart m_start;

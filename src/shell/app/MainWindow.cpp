@@ -5,7 +5,6 @@
 #include "platform/Compositing.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
-#include "shell/app/AccountPanel.h"
 #include "shell/app/ServerView.h"
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
@@ -26,41 +25,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QItemSelectionModel>
-#include <QMouseEvent>
 #include <QRegion>
 #include <QScreen>
 
 namespace zel {
 
 namespace {
-
-// Selections of the server tree go through this model, which refuses them while the start-up
-// checks run; programmatic selections are refused the same way.
-class GuardedSelectionModel : public QItemSelectionModel {
-public:
-    GuardedSelectionModel(QAbstractItemModel *model, std::function<bool()> refuse, QObject *parent)
-        : QItemSelectionModel(model, parent), m_refuse(std::move(refuse))
-    {}
-    void select(const QModelIndex &index, SelectionFlags command) override
-    {
-        if (!m_refuse())
-            QItemSelectionModel::select(index, command);
-    }
-    void select(const QItemSelection &selection, SelectionFlags command) override
-    {
-        if (!m_refuse())
-            QItemSelectionModel::select(selection, command);
-    }
-
-private:
-    std::function<bool()> m_refuse;
-};
-
-template <typename T> bool isExactly(const QWidget *w)
-{
-    return w->metaObject() == &T::staticMetaObject;
-}
 
 // Group nodes yellow, servers green when active and red otherwise; a selected one on red, bold.
 void styleServerNode(QTreeWidgetItem *item, QStyleOptionViewItem &option)
@@ -190,16 +160,10 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
                        && (!autoFillBackground() || palette().color(QPalette::Window) == key);
     m_seeThrough = g_bTrueColor32 && keyed;
 
+    for (QWidget *control : std::as_const(m_components))
+        wire(control);
     if (m_app)
-        m_app->setComponents(this, m_components);
-    for (QWidget *control : std::as_const(m_components)) {
-        wireFirstTable(control);
-        wireSecondTable(control);
-    }
-    if (m_app && m_app->EditID && m_app->EditPW)
-        QWidget::setTabOrder(m_app->EditID, m_app->EditPW);
-    else if (m_app && m_app->UserNameCombobox && m_app->EditPW)
-        QWidget::setTabOrder(m_app->UserNameCombobox, m_app->EditPW);
+        m_app->setControls(this, SkinControls(m_components));
 
     if (m_seeThrough) {
         setAutoFillBackground(false);
@@ -228,136 +192,136 @@ void TMainForm::LoadFromSkinData(DataFile &dataFile)
     WriteLog(QStringLiteral("皮肤载入完成 %1").arg(m_components.size()));
 }
 
-void TMainForm::wireFirstTable(QWidget *control)
+void TMainForm::wireBrowser(QWidget *control)
 {
-    TuClientApp *app = m_app;
-    if (auto *browser = qobject_cast<TuWebBrowser *>(control); browser && isExactly<TuWebBrowser>(control)) {
-        browser->setSilent(true);
-        const double s = browserScale(this);
-        browser->resize(int(browser->width() / s), int(browser->height() / s));
-        if (app)
-            app->WebBrowser = browser;
-    } else if (auto *url = qobject_cast<TuURLButton *>(control); url && isExactly<TuURLButton>(control)) {
-        if (!app)
-            return;
-        switch (url->URLKind()) {
-        case TuURLKind::ukHomePage:
-            app->sHomePage = url->URL();
-            WriteLog(QStringLiteral("sHomePage (%1)").arg(url->URL()));
-            break;
-        case TuURLKind::ukPayPage:
-            app->sPayPage = url->URL();
-            WriteLog(QStringLiteral("sPayPage (%1)").arg(url->URL()));
-            break;
-        case TuURLKind::ukContactPage:
-            app->sContactPage = url->URL();
-            WriteLog(QStringLiteral("sContactPage (%1)").arg(url->URL()));
-            break;
-        case TuURLKind::ukCustom:
-            break;
-        }
-    } else if (auto *start = qobject_cast<TuStartBtton *>(control);
-               start && isExactly<TuStartBtton>(control)) {
-        start->setEnabled(false);
-        start->setOnClick([this] { SaveGameIni(m_globals); });
-    } else if (isExactly<TuRegisterButton>(control) || isExactly<TuGetBackPassButton>(control)
-               || isExactly<TuChangePassButton>(control)) {
-        control->setEnabled(false);
-    } else if (isExactly<TuCurProgressBar>(control) || isExactly<TuAllProgressBar>(control)) {
-        auto *bar = static_cast<QProgressBar *>(control);
-        bar->setRange(0, 0);
-        bar->setValue(0);
-    } else if (isExactly<TuMemoryPwCheckBox>(control)) {
-        auto *box = static_cast<TuMemoryPwCheckBox *>(control);
-        box->setChecked(false);
-        if (app)
-            app->check1 = box;
-    } else if (isExactly<TuInfLable>(control)) {
-        static_cast<TuInfLable *>(control)->clear();
-    } else if (isExactly<TuTreeView>(control)) {
-        auto *tree = static_cast<TuTreeView *>(control);
-        tree->clear();
-        tree->setItemStyler(styleServerNode);
-        // The row's branch area is painted with the highlight too: red like the selected item.
-        QPalette palette = tree->palette();
-        palette.setColor(QPalette::Highlight, QColor(0xFF, 0x00, 0x00));
-        tree->setPalette(palette);
-        if (app) {
-            QItemSelectionModel *old = tree->selectionModel();
-            tree->setSelectionModel(new GuardedSelectionModel(
-                tree->model(), [app] { return app->FAtCheckVer; }, tree));
-            delete old;
-            tree->viewport()->installEventFilter(this);
-            app->TreeView = tree;
-        }
-    } else if (isExactly<TuServerCombobox>(control)) {
-        auto *combo = static_cast<TuServerCombobox *>(control);
-        combo->clear();
-        combo->setPlaceholderText(QStringLiteral("请点击选择游戏..."));
-        if (app)
-            connect(combo, &QComboBox::activated, app,
-                    [app, combo] { app->serverView().ServerComboboxChange(combo); });
-    } else if (isExactly<TuResolutionCombobox>(control)) {
-        auto *combo = static_cast<TuResolutionCombobox *>(control);
-        combo->clear();
-        if (app) {
-            connect(combo, &QComboBox::activated, app,
-                    [app, combo] { app->serverView().ResolutionComboboxChange(combo); });
-            app->ResolutionCombobox = combo;
-        }
-    } else if (isExactly<TuDwonDropButton>(control)) {
-        if (app) {
-            app->ClearUers = static_cast<TuDwonDropButton *>(control);
-            app->ClearUers->setOnClick([app] { app->accounts().imageOnclink(); });
-        }
-    } else if (isExactly<TuXnCombobox>(control)) {
-        auto *combo = static_cast<TuXnCombobox *>(control);
-        combo->clear();
-        if (app) {
-            connect(combo, &QComboBox::activated, app,
-                    [app, combo] { app->serverView().XnComboboxChange(combo); });
-            app->XnComboBox = combo;
-        }
-    } else if (isExactly<TuImage>(control)) {
-        if (m_seeThrough && control->isVisibleTo(this)) {
-            control->hide();
-            SetSkinTag(control, 9999);
-        }
-    } else if (isExactly<TuCombobox>(control)) {
-        WriteLog(QStringLiteral("多绑定账号输入框事件"));
-        if (app) {
-            app->UserNameCombobox = static_cast<TuCombobox *>(control);
-            app->accounts().wireAccountBox(app->UserNameCombobox);
-        }
-    } else if (isExactly<TuIDEdit>(control)) {
-        WriteLog(QStringLiteral("绑定账号输入框事件"));
-        wireEdit(static_cast<TuEdit *>(control), true);
-        if (app)
-            app->EditID = static_cast<TuEdit *>(control);
-    } else if (isExactly<TuPWEdit>(control)) {
-        WriteLog(QStringLiteral("绑定密码输入框事件"));
-        wireEdit(static_cast<TuEdit *>(control), false);
-        if (app)
-            app->EditPW = static_cast<TuEdit *>(control);
+    auto *browser = static_cast<TuWebBrowser *>(control);
+    browser->setSilent(true);
+    const double s = browserScale(this);
+    browser->resize(int(browser->width() / s), int(browser->height() / s));
+}
+
+void TMainForm::wireStartButton(QWidget *control)
+{
+    control->setEnabled(false);
+    static_cast<TuStartBtton *>(control)->setOnClick([this] { SaveGameIni(m_globals); });
+}
+
+void TMainForm::wireWaitingButton(QWidget *control)
+{
+    control->setEnabled(false);
+}
+
+void TMainForm::wireProgressBar(QWidget *control)
+{
+    auto *bar = static_cast<QProgressBar *>(control);
+    bar->setRange(0, 0);
+    bar->setValue(0);
+}
+
+void TMainForm::wireRememberBox(QWidget *control)
+{
+    static_cast<TuMemoryPwCheckBox *>(control)->setChecked(false);
+}
+
+void TMainForm::wireStatusLabel(QWidget *control)
+{
+    static_cast<TuInfLable *>(control)->clear();
+}
+
+void TMainForm::wireServerTree(QWidget *control)
+{
+    auto *tree = static_cast<TuTreeView *>(control);
+    tree->clear();
+    tree->setItemStyler(styleServerNode);
+    // The row's branch area is painted with the highlight too: red like the selected item.
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Highlight, QColor(0xFF, 0x00, 0x00));
+    tree->setPalette(palette);
+}
+
+void TMainForm::wireServerBox(QWidget *control)
+{
+    auto *combo = static_cast<TuServerCombobox *>(control);
+    combo->clear();
+    combo->setPlaceholderText(QStringLiteral("请点击选择游戏..."));
+}
+
+void TMainForm::wireChoiceBox(QWidget *control)
+{
+    static_cast<QComboBox *>(control)->clear();
+}
+
+void TMainForm::wireImage(QWidget *control)
+{
+    if (m_seeThrough && control->isVisibleTo(this)) {
+        control->hide();
+        SetSkinTag(control, 9999);
     }
 }
 
-void TMainForm::wireSecondTable(QWidget *control)
+void TMainForm::wireAccountBox(QWidget *)
 {
-    if (isExactly<TuPhoneBtn>(control)) {
-        auto *button = static_cast<TuPhoneBtn *>(control);
-        // The countdown restores the caption from here.
-        SetSkinHint(button, button->text());
-        if (m_app) {
-            m_app->PhoneBtn = button;
-            m_app->accounts().wirePhoneButton(button);
-        }
-    } else if (isExactly<TuSwitch>(control)) {
-        auto *sw = static_cast<TuSwitch *>(control);
-        sw->setState(FullScreenSwitchInitialState(m_globals) ? TuSwitch::tssOn : TuSwitch::tssOff);
-        connect(sw, &QAbstractButton::clicked, this,
-                [this, sw] { FullScreenSwitchChanged(m_globals, sw->state() == TuSwitch::tssOn); });
-    }
+    WriteLog(QStringLiteral("多绑定账号输入框事件"));
+}
+
+void TMainForm::wireAccountEdit(QWidget *control)
+{
+    WriteLog(QStringLiteral("绑定账号输入框事件"));
+    wireEdit(static_cast<TuEdit *>(control), true);
+}
+
+void TMainForm::wirePasswordEdit(QWidget *control)
+{
+    WriteLog(QStringLiteral("绑定密码输入框事件"));
+    wireEdit(static_cast<TuEdit *>(control), false);
+}
+
+void TMainForm::wirePhoneButton(QWidget *control)
+{
+    // The countdown restores the caption from here.
+    auto *button = static_cast<TuPhoneBtn *>(control);
+    SetSkinHint(button, button->text());
+}
+
+void TMainForm::wireSwitch(QWidget *control)
+{
+    auto *sw = static_cast<TuSwitch *>(control);
+    sw->setState(FullScreenSwitchInitialState(m_globals) ? TuSwitch::tssOn : TuSwitch::tssOff);
+    connect(sw, &QAbstractButton::clicked, this,
+            [this, sw] { FullScreenSwitchChanged(m_globals, sw->state() == TuSwitch::tssOn); });
+}
+
+// What the window itself does with each control class once the skin is read; the areas that
+// own the controls wire their behaviour afterwards.
+void TMainForm::wire(QWidget *control)
+{
+    static const struct {
+        const QMetaObject *kind;
+        void (TMainForm::*wire)(QWidget *);
+    } table[] = {
+        {&TuWebBrowser::staticMetaObject, &TMainForm::wireBrowser},
+        {&TuStartBtton::staticMetaObject, &TMainForm::wireStartButton},
+        {&TuRegisterButton::staticMetaObject, &TMainForm::wireWaitingButton},
+        {&TuGetBackPassButton::staticMetaObject, &TMainForm::wireWaitingButton},
+        {&TuChangePassButton::staticMetaObject, &TMainForm::wireWaitingButton},
+        {&TuCurProgressBar::staticMetaObject, &TMainForm::wireProgressBar},
+        {&TuAllProgressBar::staticMetaObject, &TMainForm::wireProgressBar},
+        {&TuMemoryPwCheckBox::staticMetaObject, &TMainForm::wireRememberBox},
+        {&TuInfLable::staticMetaObject, &TMainForm::wireStatusLabel},
+        {&TuTreeView::staticMetaObject, &TMainForm::wireServerTree},
+        {&TuServerCombobox::staticMetaObject, &TMainForm::wireServerBox},
+        {&TuResolutionCombobox::staticMetaObject, &TMainForm::wireChoiceBox},
+        {&TuXnCombobox::staticMetaObject, &TMainForm::wireChoiceBox},
+        {&TuImage::staticMetaObject, &TMainForm::wireImage},
+        {&TuCombobox::staticMetaObject, &TMainForm::wireAccountBox},
+        {&TuIDEdit::staticMetaObject, &TMainForm::wireAccountEdit},
+        {&TuPWEdit::staticMetaObject, &TMainForm::wirePasswordEdit},
+        {&TuPhoneBtn::staticMetaObject, &TMainForm::wirePhoneButton},
+        {&TuSwitch::staticMetaObject, &TMainForm::wireSwitch},
+    };
+    for (const auto &entry : table)
+        if (control->metaObject() == entry.kind)
+            (this->*entry.wire)(control);
 }
 
 void TMainForm::wireEdit(TuEdit *edit, bool account)
@@ -379,12 +343,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
             }
         } else if (event->type() == QEvent::FocusOut && edit->text().isEmpty()) {
             edit->SetHelpText(edit->helpTextDef());
-        }
-    } else if (event->type() == QEvent::MouseButtonPress && m_app) {
-        // Any tree's press is looked up in the controller's tree (the skin's last one).
-        if (qobject_cast<TuTreeView *>(static_cast<QWidget *>(watched)->parentWidget())) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            m_app->serverView().TreeMouseDown(m_app->TreeView, mouse->position().toPoint());
         }
     }
     return TuForm::eventFilter(watched, event);

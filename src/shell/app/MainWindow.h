@@ -40,8 +40,22 @@ Q_SIGNALS:
     void skinDamaged(const QString &message);
 
 private:
-    void wireFirstTable(QWidget *control);
-    void wireSecondTable(QWidget *control);
+    void wire(QWidget *control);
+    void wireBrowser(QWidget *control);
+    void wireStartButton(QWidget *control);
+    void wireWaitingButton(QWidget *control);
+    void wireProgressBar(QWidget *control);
+    void wireRememberBox(QWidget *control);
+    void wireStatusLabel(QWidget *control);
+    void wireServerTree(QWidget *control);
+    void wireServerBox(QWidget *control);
+    void wireChoiceBox(QWidget *control);
+    void wireImage(QWidget *control);
+    void wireAccountBox(QWidget *control);
+    void wireAccountEdit(QWidget *control);
+    void wirePasswordEdit(QWidget *control);
+    void wirePhoneButton(QWidget *control);
+    void wireSwitch(QWidget *control);
     void wireEdit(class TuEdit *edit, bool account);
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -4,10 +4,11 @@
 #include "core/Log.h"
 #include "shell/ui/controls/TuCombobox.h"
 #include "shell/ui/controls/TuTreeView.h"
-#include "shell/ui/controls/TuImageButton.h"
-#include "shell/ui/controls/TuWebBrowser.h"
 
+#include <QAbstractItemView>
 #include <QDateTime>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
 
@@ -33,6 +34,33 @@ TServerItem *serverFrom(const QVariant &data)
     return reinterpret_cast<TServerItem *>(data.value<quintptr>());
 }
 
+// Selections of the server tree go through this model, which refuses them while the start-up
+// checks run; programmatic selections are refused the same way.
+class GuardedSelectionModel : public QItemSelectionModel {
+public:
+    GuardedSelectionModel(QAbstractItemModel *model, const ServerViewHost &host, QObject *parent)
+        : QItemSelectionModel(model, parent), m_host(host)
+    {}
+    void select(const QModelIndex &index, SelectionFlags command) override
+    {
+        if (!m_host.AtCheckVer())
+            QItemSelectionModel::select(index, command);
+    }
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        if (!m_host.AtCheckVer())
+            QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    const ServerViewHost &m_host;
+};
+
+template <typename T> T *lastOf(const QList<QPointer<T>> &controls)
+{
+    return controls.isEmpty() ? nullptr : controls.last().data();
+}
+
 } // namespace
 
 const QStringList ServerView::kResolutions = {QStringLiteral("1280x800"), QStringLiteral("1024x768"),
@@ -46,20 +74,33 @@ ServerView::ServerView(Globals &globals, TServerInfo &root, ServerViewHost &host
 {
 }
 
-void ServerView::setComponents(const QList<QWidget *> &components)
+void ServerView::setControls(const SkinControls &controls)
 {
-    m_components.clear();
-    for (QWidget *w : components)
-        m_components.append(w);
+    m_componentCount = controls.size();
+    m_lists = Guarded(controls.anyOf<TuTreeView, TuServerCombobox>());
+    m_trees = Guarded(controls.all<TuTreeView>());
+    m_resolutions = Guarded(controls.all<TuResolutionCombobox>());
+    m_speeds = Guarded(controls.all<TuXnCombobox>());
+    for (TuTreeView *tree : controls.all<TuTreeView>()) {
+        QItemSelectionModel *old = tree->selectionModel();
+        tree->setSelectionModel(new GuardedSelectionModel(tree->model(), m_host, tree));
+        delete old;
+        tree->viewport()->installEventFilter(this);
+    }
+    for (TuServerCombobox *combo : controls.all<TuServerCombobox>())
+        connect(combo, &QComboBox::activated, this, [this, combo] { ServerComboboxChange(combo); });
+    for (TuResolutionCombobox *combo : controls.all<TuResolutionCombobox>())
+        connect(combo, &QComboBox::activated, this, [this, combo] { ResolutionComboboxChange(combo); });
+    for (TuXnCombobox *combo : controls.all<TuXnCombobox>())
+        connect(combo, &QComboBox::activated, this, [this, combo] { XnComboboxChange(combo); });
 }
 
-template <typename T> QList<T *> ServerView::controls() const
+bool ServerView::eventFilter(QObject *watched, QEvent *event)
 {
-    QList<T *> found;
-    for (const QPointer<QWidget> &w : m_components)
-        if (auto *control = qobject_cast<T *>(w.data()))
-            found.append(control);
-    return found;
+    if (event->type() == QEvent::MouseButtonPress
+        && qobject_cast<TuTreeView *>(static_cast<QWidget *>(watched)->parentWidget()))
+        TreeMouseDown(static_cast<QMouseEvent *>(event)->position().toPoint());
+    return QObject::eventFilter(watched, event);
 }
 
 TServerItem *ServerView::serverOf(const QTreeWidgetItem *node)
@@ -69,16 +110,9 @@ TServerItem *ServerView::serverOf(const QTreeWidgetItem *node)
 
 void ServerView::FillServerView()
 {
-    WriteLog(QStringLiteral("开始载入游戏官网 %1").arg(now()));
-    for (const QPointer<QWidget> &w : m_components) {
-        if (auto *browser = qobject_cast<TuWebBrowser *>(w.data()))
-            browser->navigate(QUrl::fromUserInput(browser->OpenUrl()));
-        else if (auto *button = qobject_cast<TuURLButton *>(w.data()))
-            button->setEnabled(!button->URL().isEmpty());
-    }
     WriteLog(QStringLiteral("载入游戏列表-开始 %1").arg(now()));
     bool treeEmpty = false;
-    for (const QPointer<QWidget> &w : m_components) {
+    for (const QPointer<QWidget> &w : std::as_const(m_lists)) {
         if (auto *tree = qobject_cast<TuTreeView *>(w.data())) {
             fillTree(tree);
             if (tree->topLevelItemCount() == 0) {
@@ -91,9 +125,8 @@ void ServerView::FillServerView()
     }
     if (treeEmpty)
         return;
-    const QList<TuResolutionCombobox *> resolutions = controls<TuResolutionCombobox>();
-    if (!resolutions.isEmpty()) {
-        TuResolutionCombobox *box = resolutions.first();
+    if (!m_resolutions.isEmpty() && m_resolutions.first()) {
+        TuResolutionCombobox *box = m_resolutions.first();
         const int index = box->findText(m_globals.g_LinkServerNode.ResolutionRatio, Qt::MatchExactly);
         if (index >= 0 && !m_globals.g_LinkServerNode.ResolutionRatio.isEmpty())
             box->setCurrentIndex(index);
@@ -182,9 +215,11 @@ void ServerView::fillCombo(TuServerCombobox *combo)
 void ServerView::FillResolutionList()
 {
     WriteLog(QStringLiteral("载入分辨率 窗体控件数量:%1  分辨率序号:%2")
-                 .arg(m_components.size())
+                 .arg(m_componentCount)
                  .arg(m_globals.g_nResolution));
-    for (TuResolutionCombobox *box : controls<TuResolutionCombobox>()) {
+    for (TuResolutionCombobox *box : std::as_const(m_resolutions)) {
+        if (!box)
+            continue;
         const QSignalBlocker blocker(box);
         box->clear();
         box->addItems(kResolutions);
@@ -199,9 +234,11 @@ void ServerView::FillResolutionList()
 void ServerView::FillSpeedList()
 {
     WriteLog(QStringLiteral("载入下载线程 窗体控件数量:%1  下载线程序号:%2")
-                 .arg(m_components.size())
+                 .arg(m_componentCount)
                  .arg(m_globals.g_nXnTask));
-    for (TuXnCombobox *box : controls<TuXnCombobox>()) {
+    for (TuXnCombobox *box : std::as_const(m_speeds)) {
+        if (!box)
+            continue;
         const QSignalBlocker blocker(box);
         box->clear();
         box->addItems(kSpeeds);
@@ -214,14 +251,15 @@ void ServerView::SelectRememberedNode()
 {
     if (m_playerNode == nullptr)
         return;
-    for (TuTreeView *tree : controls<TuTreeView>())
-        if (m_playerNode->treeWidget() == tree)
+    for (TuTreeView *tree : std::as_const(m_trees))
+        if (tree && m_playerNode->treeWidget() == tree)
             tree->setCurrentItem(m_playerNode);
 }
 
-void ServerView::TreeMouseDown(TuTreeView *tree, const QPoint &pos)
+void ServerView::TreeMouseDown(const QPoint &pos)
 {
     WriteLog(QStringLiteral("TreeMouseDown 1 "));
+    TuTreeView *tree = lastOf(m_trees);
     if (tree == nullptr) {
         WriteLog(QStringLiteral("TreeMouseDown TreeView = nil"));
         return;
@@ -244,8 +282,9 @@ void ServerView::ConnectComboIndex(int index)
     if (m_host.AtCheckVer())
         return;
     TServerItem *server = nullptr;
-    for (TuServerCombobox *combo : controls<TuServerCombobox>()) {
-        if (m_globals.g_LinkServerNode.comBoxInfo == -1)
+    for (QWidget *w : std::as_const(m_lists)) {
+        auto *combo = qobject_cast<TuServerCombobox *>(w);
+        if (!combo || m_globals.g_LinkServerNode.comBoxInfo == -1)
             continue;
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(index);
@@ -279,6 +318,17 @@ void ServerView::DeferredConnect()
         ConnectComboIndex(m_globals.g_LinkServerNode.comBoxInfo);
     else
         m_host.ConnectServer(serverOf(m_playerNode));
+}
+
+void ServerView::ToggleResolutionList()
+{
+    TuResolutionCombobox *box = lastOf(m_resolutions);
+    if (!box)
+        return;
+    if (box->view()->isVisible())
+        box->hidePopup();
+    else
+        box->showPopup();
 }
 
 } // namespace zel

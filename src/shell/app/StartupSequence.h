@@ -1,10 +1,28 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
+
+#include <functional>
 
 namespace zel {
 
 class TuClientApp;
+struct LauncherEnvironment;
+
+// The start-up's steps, each reported once it is behind it.
+enum class StartupStep {
+    GameDirectory,   // the game directory found and recorded, the launcher copies installed
+    Lists,           // settings, resolution and speed lists read
+    Catalogue,       // the server catalogue loaded
+    ClientPackage,   // the client package window closed
+    LauncherCurrent, // the data file and the launcher are current (no restart prepared)
+    EmbeddedFiles,   // the data file's embedded files released
+    Shortcut,        // the desktop link made or kept
+    GameFiles,       // the game file passes run
+    Monitor,         // the mini timer switched and the speed monitor on
+    RememberedServer // the checks over and the player's server selected
+};
 
 // The launcher's start-up, run once from the controller's start-up timer: the game directory
 // and the installed copy, settings and lists, the update catalogue, the server catalogue, the
@@ -18,7 +36,9 @@ public:
         Restarting,      // an update replaces the launcher and starts it again
     };
 
-    StartupSequence(TuClientApp &app, const QString &exePath, const QString &dataFilePath);
+    // reached hears of each step once it is behind it.
+    StartupSequence(TuClientApp &app, const LauncherEnvironment &environment,
+                    std::function<void(StartupStep)> reached);
     Outcome Run();
 
 private:
@@ -28,8 +48,10 @@ private:
     void releaseEmbeddedFiles();
 
     TuClientApp &m_app;
-    QString m_exePath;
-    QString m_dataFilePath;
+    const LauncherEnvironment &m_env;
+    std::function<void(StartupStep)> m_reached;
 };
 
 } // namespace zel
+
+Q_DECLARE_METATYPE(zel::StartupStep)

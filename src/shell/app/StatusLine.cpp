@@ -27,18 +27,18 @@ BarRange scaled(qint64 total, qint64 position)
 
 } // namespace
 
-void StatusLine::setComponents(const QList<QWidget *> &components)
+void StatusLine::setControls(const SkinControls &controls)
 {
-    m_components.clear();
-    for (QWidget *w : components)
-        m_components.append(w);
+    m_labels = Guarded(controls.all<TuInfLable>());
+    m_fileBars = Guarded(controls.all<TuCurProgressBar>());
+    m_allBars = Guarded(controls.all<TuAllProgressBar>());
 }
 
-template <typename T, typename F> void StatusLine::each(F &&f)
+template <typename T, typename F> void StatusLine::each(const QList<QPointer<T>> &controls, F &&f)
 {
-    for (const QPointer<QWidget> &w : m_components)
-        if (auto *control = qobject_cast<T *>(w.data()))
-            f(control);
+    for (const QPointer<T> &control : controls)
+        if (control)
+            f(control.data());
 }
 
 QColor StatusLine::colourOf(TMessageType type)
@@ -58,7 +58,7 @@ void StatusLine::Print(TMessageType type, const QString &message)
 {
     WriteLog(QStringLiteral("Print %1").arg(message));
     const QColor colour = colourOf(type);
-    each<TuInfLable>([&](TuInfLable *label) {
+    each(m_labels, [&](TuInfLable *label) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
         label->setPalette(palette);
@@ -68,7 +68,7 @@ void StatusLine::Print(TMessageType type, const QString &message)
 
 void StatusLine::OnFileBegin()
 {
-    each<TuCurProgressBar>([](TuCurProgressBar *bar) {
+    each(m_fileBars, [](TuCurProgressBar *bar) {
         bar->setRange(0, 100);
         bar->setValue(0);
     });
@@ -77,7 +77,7 @@ void StatusLine::OnFileBegin()
 void StatusLine::OnProgress(qint64 total, qint64 position)
 {
     const BarRange range = scaled(total, position);
-    each<TuCurProgressBar>([&](TuCurProgressBar *bar) {
+    each(m_fileBars, [&](TuCurProgressBar *bar) {
         bar->setRange(0, range.maximum);
         bar->setValue(range.position);
     });
@@ -85,21 +85,29 @@ void StatusLine::OnProgress(qint64 total, qint64 position)
 
 void StatusLine::OnFileEnd()
 {
-    each<TuCurProgressBar>([](TuCurProgressBar *bar) { bar->setValue(bar->maximum()); });
+    each(m_fileBars, [](TuCurProgressBar *bar) { bar->setValue(bar->maximum()); });
     OnEndUpdateItem();
 }
 
 void StatusLine::OnBeginUpdateItem(qint64 total)
 {
     const BarRange range = scaled(total, 0);
-    each<TuCurProgressBar>([&](TuCurProgressBar *bar) { bar->setRange(0, range.maximum); });
+    each(m_fileBars, [&](TuCurProgressBar *bar) { bar->setRange(0, range.maximum); });
 }
 
 void StatusLine::OnEndUpdateItem()
 {
     // A fresh bar reports minimum - 1; a full bar stays full.
-    each<TuAllProgressBar>([](TuAllProgressBar *bar) {
+    each(m_allBars, [](TuAllProgressBar *bar) {
         bar->setValue(std::min(std::max(bar->value(), bar->minimum()) + 1, bar->maximum()));
+    });
+}
+
+void StatusLine::ResetAllProgress(qint64 maximum)
+{
+    each(m_allBars, [&](TuAllProgressBar *bar) {
+        bar->setRange(0, int(std::min<qint64>(maximum, std::numeric_limits<int>::max())));
+        bar->setValue(0);
     });
 }
 

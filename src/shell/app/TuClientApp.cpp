@@ -9,60 +9,43 @@
 #include "shell/app/MessagePresenter.h"
 #include "shell/app/StartupSequence.h"
 #include "shell/ui/dialogs/TFrmSetting.h"
-#include "shell/ui/SkinBuilder.h"
-#include "shell/ui/controls/TuCombobox.h"
-#include "shell/ui/controls/TuEdit.h"
-#include "shell/ui/controls/TuImageButton.h"
-#include "shell/ui/controls/TuPhoneBtn.h"
-#include "shell/ui/controls/TuProgressBar.h"
 #include "update/UpdateCatalogue.h"
 #include "update/UpdatePasses.h"
 #include "update/ui/TfrmUpgradeDownload.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace zel {
 
-TuClientApp::TuClientApp(Globals &globals, const Deployment &deployment, MessagePresenter &messages,
-                         const QString &dataFilePath, Bounds bounds)
+TuClientApp::TuClientApp(Globals &globals, LauncherEnvironment environment, MessagePresenter &messages)
     : m_globals(globals),
-      m_deployment(deployment),
+      m_env(std::move(environment)),
       m_messages(messages),
-      m_dataFilePath(dataFilePath),
-      FServerInfo(deployment),
+      FServerInfo(m_env.deployment),
       m_serverView(globals, FServerInfo, *this)
 {
     m_globals.g_LinkServerNode = TLinkServerNode{};
     m_globals.g_LinkServerNode.comBoxInfo = -1;
-    FboPhoneLogin = false;
-    zel::ReadSettings(m_globals, nullptr);
+    zel::ReadSettings(m_globals, nullptr, m_env.settingsPath);
     TExeInfo info;
-    if (DataFile(m_dataFilePath).LoadExeInfo(info, QCoreApplication::applicationFilePath()))
+    if (DataFile(m_env.dataFilePath).LoadExeInfo(info, m_env.exePath))
         m_globals.g_ExeInfo = info;
     m_globals.g_nServerId = 0;
-    FAtCheckVer = true;
 
     FTimer.setInterval(10);
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, &TuClientApp::startupTick);
-    FMiniTimer.setInterval(1000);
-    connect(&FMiniTimer, &QTimer::timeout, this, &TuClientApp::miniTick);
     FconnectNodeTimer.setInterval(100);
     FconnectNodeTimer.setSingleShot(true);
     connect(&FconnectNodeTimer, &QTimer::timeout, &m_serverView, &ServerView::DeferredConnect);
 
-    FClientSocket = std::make_unique<GateConnection>(m_globals, FServerInfo.Whitelist, *this, m_deployment,
-                                                     bounds.gateConnectMs);
-    m_retrieval = std::make_unique<CatalogueRetrieval>(FServerInfo, m_globals, *this, bounds.catalogue);
-    m_accounts = std::make_unique<AccountPanel>(*this);
+    FClientSocket = std::make_unique<GateConnection>(m_globals, FServerInfo.Whitelist, *this, m_env.deployment,
+                                                     m_env.gateConnectMs);
+    m_retrieval = std::make_unique<CatalogueRetrieval>(FServerInfo, m_globals, *this, m_env.catalogue);
+    m_accounts = std::make_unique<AccountPanel>(m_globals, *this);
+    m_accounts->setLauncherExit(m_env.quit);
     // The seen list lies beside the running launcher, wherever the game directory is.
-    m_updateCatalogue = std::make_unique<UpdateCatalogue>(
-        FServerInfo, QFileInfo(QCoreApplication::applicationFilePath()).absoluteDir().filePath(QStringLiteral("DirMd5.txt")));
+    m_updateCatalogue = std::make_unique<UpdateCatalogue>(FServerInfo, m_env.seenListPath);
     // The controller listens to the monitor it switches on.
     connect(&m_kernelMonitor, &TDMKernelMonitor::OnKernelEvent, this,
             [this](TKernelEvent event, const QString &) { Print(mtError, KernelEventMessage(event)); });
@@ -70,60 +53,34 @@ TuClientApp::TuClientApp(Globals &globals, const Deployment &deployment, Message
 
 TuClientApp::~TuClientApp()
 {
-    WriteSettings(m_globals);
+    WriteSettings(m_globals, m_env.settingsPath);
     FClientSocket.reset();
     FTimer.stop();
-    FMiniTimer.stop();
 }
 
-void TuClientApp::setComponents(TMainForm *mainForm, const QList<QWidget *> &components)
+void TuClientApp::setControls(TMainForm *mainForm, const SkinControls &controls)
 {
     FMainForm = mainForm;
-    m_serverView.setComponents(components);
-    m_statusLine.setComponents(components);
+    m_accounts->setControls(controls);
+    m_serverView.setControls(controls);
+    m_news.setControls(controls);
+    m_statusLine.setControls(controls);
+    m_actionButtons.setControls(controls);
 }
 
 void TuClientApp::Open()
 {
     FTimer.start();
-    if (EditID && !m_globals.g_sDefaultAccount.isEmpty()) {
-        EditID->SetHelpText(QString());
-        EditID->setText(m_globals.g_sDefaultAccount);
-    }
+    m_accounts->ShowDefaultAccount();
 }
 
 void TuClientApp::startupTick()
 {
     FTimer.stop();
     const StartupSequence::Outcome outcome =
-        StartupSequence(*this, QCoreApplication::applicationFilePath(), m_dataFilePath).Run();
+        StartupSequence(*this, m_env, [this](StartupStep step) { Q_EMIT startupStepDone(step); }).Run();
     WriteLog(QStringLiteral("启动流程结束 %1").arg(int(outcome)));
     Q_EMIT startupFinished(outcome != StartupSequence::Outcome::CatalogueFailed);
-}
-
-quint32 TuClientApp::TickCount()
-{
-    return quint32(QDeadlineTimer::current().deadline());
-}
-
-void TuClientApp::startSmsCountdown()
-{
-    PhoneTickCount = TickCount() + 60000;
-    FMiniTimer.start();
-}
-
-void TuClientApp::miniTick()
-{
-    const quint32 now = TickCount();
-    if (PhoneBtn)
-        PhoneBtn->setText(QString::number((PhoneTickCount - now) / 1000) + QStringLiteral("秒后"));
-    if (now > PhoneTickCount) {
-        FMiniTimer.stop();
-        if (PhoneBtn) {
-            PhoneBtn->setEnabled(true);
-            PhoneBtn->setText(SkinHint(PhoneBtn));
-        }
-    }
 }
 
 void TuClientApp::StartGame()
@@ -135,7 +92,7 @@ void TuClientApp::StartGame()
 // remember box.
 RememberedAccounts *TuClientApp::rememberedAccounts()
 {
-    return check1.isNull() ? nullptr : m_accounts.get();
+    return m_accounts->HasRememberBox() ? m_accounts.get() : nullptr;
 }
 
 void TuClientApp::CloseLauncher()
@@ -144,7 +101,7 @@ void TuClientApp::CloseLauncher()
         return;
     if (FClientSocket->FConnected)
         FClientSocket->Close();
-    QCoreApplication::quit();
+    m_env.quit();
 }
 
 bool TuClientApp::accountPage(const char *what, bool withPromoter)
@@ -195,7 +152,7 @@ void TuClientApp::ShowGameSetting()
     CentreOverMainForm(&dialog);
     dialog.LoadConfig();
     if (dialog.exec() == 1)
-        WriteSettings(m_globals);
+        WriteSettings(m_globals, m_env.settingsPath);
 }
 
 void TuClientApp::RepairClient()
@@ -224,12 +181,7 @@ void TuClientApp::RunClientPackage(bool repair)
 
 void TuClientApp::ToggleResolutionList()
 {
-    if (!ResolutionCombobox)
-        return;
-    if (ResolutionCombobox->view()->isVisible())
-        ResolutionCombobox->hidePopup();
-    else
-        ResolutionCombobox->showPopup();
+    m_serverView.ToggleResolutionList();
 }
 
 void TuClientApp::ShowPhoneRegister()
@@ -247,18 +199,9 @@ void TuClientApp::PrintEx(const TUpdateItem &, const QString &message)
     Print(mtNormal, message);
 }
 
-void TuClientApp::ResetAllProgress(qint64 maximum)
-{
-    eachControl<TuAllProgressBar>([&](TuAllProgressBar *bar) {
-        bar->setRange(0, int(std::min<qint64>(maximum, std::numeric_limits<int>::max())));
-        bar->setValue(0);
-    });
-}
-
 void TuClientApp::UpdateGameFiles(UpdateCatalogue *seen)
 {
-    UpdatePasses passes(*this, FServerInfo, m_globals,
-                        ToolServices{m_deployment.netDisk360Api, m_deployment.albumService}, seen);
+    UpdatePasses passes(*this, FServerInfo, m_globals, toolServices(), seen);
     passes.RegisterOnDemand(g_FileDownManager);
     if (FServerInfo.SysFileCount() > 0)
         passes.UpdateSysFiles();
@@ -271,14 +214,14 @@ void TuClientApp::UpdateGameFiles(UpdateCatalogue *seen)
 TExeInfo TuClientApp::ReadRecord()
 {
     TExeInfo info;
-    if (!DataFile(m_dataFilePath).ReadRecord(info))
+    if (!DataFile(m_env.dataFilePath).ReadRecord(info))
         return m_globals.g_ExeInfo;
     return info;
 }
 
 void TuClientApp::CreateGameSdk(int appid, const QString &appKey, int gameId, int promoter)
 {
-    g_GameSdk = std::make_unique<TZelGameSdk>(appid, appKey, gameId, promoter, m_deployment);
+    g_GameSdk = std::make_unique<TZelGameSdk>(appid, appKey, gameId, promoter, m_env.deployment);
 }
 
 QString TuClientApp::PublicIp()
@@ -288,11 +231,12 @@ QString TuClientApp::PublicIp()
 
 void TuClientApp::ReadSettings()
 {
-    zel::ReadSettings(m_globals, rememberedAccounts());
+    zel::ReadSettings(m_globals, rememberedAccounts(), m_env.settingsPath);
 }
 
 void TuClientApp::FillView()
 {
+    m_news.Navigate();
     m_serverView.FillServerView();
 }
 
@@ -301,22 +245,9 @@ void TuClientApp::ArmConnectTimer()
     FconnectNodeTimer.start();
 }
 
-template <typename T> void TuClientApp::eachControl(const std::function<void(T *)> &f)
-{
-    if (!FMainForm)
-        return;
-    for (QWidget *w : FMainForm->components())
-        if (auto *control = qobject_cast<T *>(w))
-            f(control);
-}
-
 void TuClientApp::EnableActionButtons()
 {
-    eachControl<QWidget>([](QWidget *w) {
-        if (qobject_cast<TuStartBtton *>(w) || qobject_cast<TuGetBackPassButton *>(w) ||
-            qobject_cast<TuRegisterButton *>(w) || qobject_cast<TuChangePassButton *>(w))
-            w->setEnabled(true);
-    });
+    m_actionButtons.Enable();
 }
 
 void TuClientApp::ShowMessage(const QString &caption, const QString &text, bool errorIcon)
@@ -346,6 +277,16 @@ void TuClientApp::ConnectServer(TServerItem *item)
 void TuClientApp::ConnectCombo(TServerItem *item)
 {
     FClientSocket->ConnectCombo(item);
+}
+
+QWidget *TuClientApp::DialogParent()
+{
+    return FMainForm;
+}
+
+bool TuClientApp::Ask(const QString &caption, const QString &text)
+{
+    return m_messages.ask(caption, text);
 }
 
 void TuClientApp::CentreOverMainForm(QWidget *dialog) const

@@ -42,9 +42,8 @@ int run(int argc, char *argv[])
     WriteLog(QStringLiteral("程序启动 %1")
                  .arg(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
 
-    const QString exePath = QCoreApplication::applicationFilePath();
-    const QString exeDir = QFileInfo(exePath).absolutePath() + QLatin1Char('/');
-    const QString dataFilePath = DataFileName(exePath);
+    const QString exeDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QLatin1Char('/');
+    const QString dataFilePath = DataFileName(QCoreApplication::applicationFilePath());
 
     Deployment deployment;
     try {
@@ -71,7 +70,7 @@ int run(int argc, char *argv[])
         return 0;
 
     WidgetMessagePresenter messages;
-    TuClientApp controller(globals, deployment, messages, dataFilePath, TuClientApp::Bounds{});
+    TuClientApp controller(globals, LauncherEnvironment::OfThisProcess(globals.g_sAppTitle, deployment), messages);
 
     if (QDir::currentPath() + QLatin1Char('/') != exeDir)
         QDir::setCurrent(exeDir);

@@ -244,7 +244,7 @@ TEST_F(LoginTest, PhoneLoginWithAnSmsCodeThenIdentificationOfAnAdultStartsTheGam
     ASSERT_EQ(code.size(), 4);
     Window::type(w.password(), code);
     QTest::mouseClick(w.start(), Qt::LeftButton);
-    EXPECT_FALSE(w.app.FboPhoneLogin);
+    EXPECT_FALSE(w.app.accounts().phoneLogin());
     EXPECT_EQ(w.globals.g_sUserId, QStringLiteral("10003"));
     EXPECT_EQ(w.messages.shown, QStringList{QStringLiteral(
                                     "实名认证|实名认证，您的账号尚未实名认证,请点击确认后,进行实名认证")});
@@ -322,7 +322,7 @@ TEST_F(LoginTest, TheSmsButtonStaysOffWhileItsRequestWaitsAndAsksOnce)
         EXPECT_EQ(sms->text(), c.caption);
         EXPECT_EQ(publisherRequests("/api/user/sendsms"), ++requests);
     }
-    EXPECT_TRUE(w.app.FboPhoneLogin);
+    EXPECT_TRUE(w.app.accounts().phoneLogin());
     smsCode(QStringLiteral("13800138000"));
 }
 

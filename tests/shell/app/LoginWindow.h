@@ -15,6 +15,7 @@
 #include "shell/app/MessagePresenter.h"
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
+#include "support/TestEnvironment.h"
 #include "shell/ui/controls/TuCombobox.h"
 #include "shell/ui/controls/TuEdit.h"
 #include "shell/ui/controls/TuImageButton.h"
@@ -152,7 +153,7 @@ struct Window {
 
     Window(const Place &place, const PublisherProcess &publisher)
         : globals(globalsFor(place)), deployment(deploymentFor(publisher)),
-          app(globals, deployment, messages, place.dataFile, zel::TuClientApp::Bounds{}),
+          app(globals, TestEnvironment(place.dataFile, globals.g_sAppTitle, deployment), messages),
           form(new zel::TMainForm(globals, &app, &splash, &splash))
     {
         zel::DataFile dataFile(place.dataFile);
@@ -167,7 +168,7 @@ struct Window {
         list.FresVerPc = QStringLiteral("r3");
         // The start-up sequence's order: settings with the remembered accounts, then the servers.
         app.ReadSettings();
-        app.FAtCheckVer = false;
+        app.EndCheckVer();
         zel::TServerItem &server = app.serverInfo().ServerList.Add();
         server.GroupName = QStringLiteral("电信");
         server.DisplayName = QStringLiteral("苍月岛");

@@ -23,6 +23,7 @@
 #include "shell/ui/dialogs/TFrmSetting.h"
 
 #include "support/OwnTempFolder.h"
+#include "support/TestEnvironment.h"
 #include "support/PublisherProcess.h"
 #include "support/WaitUntil.h"
 
@@ -227,7 +228,7 @@ struct Window {
 
     explicit Window(const QString &skin = QString::fromUtf8(kSkin), int cut = -1)
         : installation(skin, cut),
-          app(globals, deployment, messages, installation.dataFile, TuClientApp::Bounds{}),
+          app(globals, TestEnvironment(installation.dataFile, globals.g_sAppTitle, deployment), messages),
           form(new TMainForm(globals, &app, &splash, &splash))
     {
         QObject::connect(form, &TMainForm::skinDamaged, form,
@@ -259,20 +260,29 @@ TEST(MainWindow, TheSkinIsWiredToTheController)
         EXPECT_EQ(b->maximum(), 0);
     }
     EXPECT_FALSE(w.control<TuMemoryPwCheckBox>("ChkRemember")->isChecked());
-    EXPECT_EQ(w.app.check1, w.control<TuMemoryPwCheckBox>("ChkRemember"));
+    EXPECT_EQ(w.app.accounts().rememberBox(), w.control<TuMemoryPwCheckBox>("ChkRemember"));
     EXPECT_TRUE(w.control<TuInfLable>("LblStatus")->text().isEmpty());
-    EXPECT_EQ(w.app.TreeView, w.control<TuTreeView>("TreeServers"));
-    EXPECT_EQ(w.app.EditID, w.control<TuEdit>("EditAccount"));
-    EXPECT_EQ(w.app.EditPW, w.control<TuEdit>("EditPassword"));
-    EXPECT_EQ(w.app.ResolutionCombobox, w.control<TuResolutionCombobox>("CmbResolution"));
-    EXPECT_EQ(w.app.XnComboBox, w.control<TuXnCombobox>("CmbSpeed"));
-    EXPECT_EQ(w.app.PhoneBtn, w.control<TuPhoneBtn>("BtnSms"));
-    EXPECT_EQ(SkinHint(w.app.PhoneBtn), QStringLiteral("获取"));
+    EXPECT_EQ(w.app.accounts().accountEdit(), w.control<TuEdit>("EditAccount"));
+    EXPECT_EQ(w.app.accounts().passwordEdit(), w.control<TuEdit>("EditPassword"));
+    EXPECT_EQ(w.app.accounts().phoneButton(), w.control<TuPhoneBtn>("BtnSms"));
+    EXPECT_EQ(SkinHint(w.app.accounts().phoneButton()), QStringLiteral("获取"));
+    // The resolution button opens and closes the skin's resolution list; a speed picked is kept.
+    w.app.serverView().FillResolutionList();
+    w.app.serverView().FillSpeedList();
+    auto *resolutions = w.control<TuResolutionCombobox>("CmbResolution");
+    w.app.ToggleResolutionList();
+    EXPECT_TRUE(resolutions->view()->isVisible());
+    w.app.ToggleResolutionList();
+    EXPECT_FALSE(resolutions->view()->isVisible());
+    auto *speeds = w.control<TuXnCombobox>("CmbSpeed");
+    speeds->setCurrentIndex(1);
+    Q_EMIT speeds->activated(1);
+    EXPECT_EQ(w.globals.g_nXnTask, 1);
     EXPECT_EQ(w.control<QComboBox>("CmbServers")->placeholderText(), QStringLiteral("请点击选择游戏..."));
     // Only the page kinds are recorded.
-    EXPECT_EQ(w.app.sHomePage, QStringLiteral("http://home.example/"));
-    EXPECT_TRUE(w.app.sPayPage.isEmpty());
-    EXPECT_TRUE(w.app.sContactPage.isEmpty());
+    EXPECT_EQ(w.app.news().homePage(), QStringLiteral("http://home.example/"));
+    EXPECT_TRUE(w.app.news().payPage().isEmpty());
+    EXPECT_TRUE(w.app.news().contactPage().isEmpty());
     // Without a settings file the game starts full screen: the switch is off.
     EXPECT_EQ(w.control<TuSwitch>("SwFull")->state(), TuSwitch::tssOff);
 
@@ -376,7 +386,7 @@ TEST(MainWindow, ServerTreeColoursAndTheStartupGuard)
     EXPECT_TRUE(w.control<TuStartBtton>("BtnStart")->isEnabled());
     EXPECT_TRUE(w.control<TuRegisterButton>("BtnRegister")->isEnabled());
 
-    w.app.FAtCheckVer = false;
+    w.app.EndCheckVer();
     QTreeWidgetItem *group = tree->topLevelItem(0);
     tree->setCurrentItem(group->child(1));
     EXPECT_EQ(tree->selectedItems().value(0), group->child(1));
@@ -470,7 +480,7 @@ TEST(MainWindow, AServerPickReachesTheGate)
 {
     PublisherProcess publisher(nlohmann::json::parse(R"({"gates": [{"name": "s1"}]})"));
     Window w;
-    w.app.FAtCheckVer = false;
+    w.app.EndCheckVer();
     TServerItem &server = w.app.serverInfo().ServerList.Add();
     server.GroupName = QStringLiteral("电信");
     server.DisplayName = QStringLiteral("一区");

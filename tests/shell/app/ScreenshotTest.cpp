@@ -9,6 +9,7 @@
 #include "shell/app/SplashWindow.h"
 #include "shell/app/TuClientApp.h"
 #include "support/OwnTempFolder.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QPainter>
@@ -40,7 +41,7 @@ TEST(Screenshot, DemoSkinWithServers)
     Globals globals;
     const Deployment deployment = Deployment::Defaults();
     NoMessages messages;
-    TuClientApp app(globals, deployment, messages, QStringLiteral(DEMO_DATA_FILE), TuClientApp::Bounds{});
+    TuClientApp app(globals, TestEnvironment(QStringLiteral(DEMO_DATA_FILE), globals.g_sAppTitle, deployment), messages);
     TSplashForm_Login_ZelK9 splash(QStringLiteral("泽洛传奇"));
     auto *form = new TMainForm(globals, &app, &splash, &splash);
     DataFile dataFile(QStringLiteral(DEMO_DATA_FILE));
@@ -52,7 +53,7 @@ TEST(Screenshot, DemoSkinWithServers)
     QString text = QString::fromUtf8(list.readAll());
     text.replace(QRegularExpression(QStringLiteral("\"\\$\\{gate:\\w+\\}\"")), QStringLiteral("7000"));
     app.serverInfo().LoadServerListFromJSONString(text, [] { return QStringLiteral("127.0.0.1"); });
-    app.FAtCheckVer = false;
+    app.EndCheckVer();
     app.serverView().FillResolutionList();
     app.serverView().FillSpeedList();
     app.FillView();

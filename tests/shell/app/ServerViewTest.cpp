@@ -2,6 +2,7 @@
 #include "shell/ui/controls/TuCombobox.h"
 #include "shell/ui/controls/TuTreeView.h"
 
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ struct Fixture {
             item.Host = QStringLiteral("127.0.0.1");
             item.Port = 7000;
         }
-        view.setComponents({tree, servers, resolutions, speeds});
+        view.setControls(SkinControls({tree, servers, resolutions, speeds}));
     }
 
     QString selectedText() const
@@ -123,7 +124,7 @@ TEST(ServerView, DeferredConnectionTakesThePathOfTheFilledControls)
 {
     {
         Fixture f({{QStringLiteral("东"), QStringLiteral("11")}});
-        f.view.setComponents({f.tree});
+        f.view.setControls(SkinControls({f.tree}));
         f.view.FillServerView();
         f.view.DeferredConnect();
         ASSERT_EQ(f.host.treePicks.size(), 1);
@@ -149,7 +150,7 @@ TEST(ServerView, DeferredConnectionTakesThePathOfTheFilledControls)
         // Nothing to connect to without a player node.
         Fixture f({{QStringLiteral("东"), QStringLiteral("11")}});
         f.host.rememberBox = true;
-        f.view.setComponents({f.tree});
+        f.view.setControls(SkinControls({f.tree}));
         f.view.FillServerView();
         f.view.DeferredConnect();
         EXPECT_TRUE(f.host.treePicks.isEmpty());
@@ -180,15 +181,18 @@ TEST(ServerView, ComboPicksIncludingThePlaceholder)
 TEST(ServerView, TreeClicksConnectGroupsAndServersAlike)
 {
     Fixture f({{QStringLiteral("东"), QStringLiteral("11")}});
-    f.view.setComponents({f.tree});
+    f.view.setControls(SkinControls({f.tree}));
     f.tree->resize(200, 200);
     f.view.FillServerView();
     QTreeWidgetItem *group = f.tree->topLevelItem(0);
     QTreeWidgetItem *server = group->child(0);
-    f.view.TreeMouseDown(f.tree, f.tree->visualItemRect(server).center());
-    f.view.TreeMouseDown(f.tree, f.tree->visualItemRect(group).center());
-    f.view.TreeMouseDown(f.tree, QPoint(5, 190)); // below the nodes
-    f.view.TreeMouseDown(nullptr, QPoint(1, 1));
+    // The view hears the tree's presses itself.
+    QTest::mousePress(f.tree->viewport(), Qt::LeftButton, {}, f.tree->visualItemRect(server).center());
+    QTest::mousePress(f.tree->viewport(), Qt::LeftButton, {}, f.tree->visualItemRect(group).center());
+    QTest::mousePress(f.tree->viewport(), Qt::LeftButton, {}, QPoint(5, 190)); // below the nodes
+    // Without a tree a press has nothing to look up.
+    f.view.setControls(SkinControls());
+    f.view.TreeMouseDown(QPoint(1, 1));
     ASSERT_EQ(f.host.treePicks.size(), 2);
     EXPECT_EQ(f.host.treePicks[0], f.root.ServerList.GetItem(0));
     EXPECT_EQ(f.host.treePicks[1], nullptr);
