@@ -1,12 +1,15 @@
 #include "update/HttpTransfer.h"
 
 #include "core/Digest.h"
+#include "core/Log.h"
 #include "platform/AnsiCodec.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileDevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -110,6 +113,45 @@ bool whole(const Outcome &o)
            && (o.announced <= 0 || o.received == o.announced);
 }
 
+// A failure of the connection or of the server rather than of the request.
+bool transient(const Outcome &o)
+{
+    if (o.stopped)
+        return false;
+    switch (o.error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer timeout: no progress for a while
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        break;
+    }
+    if (o.status >= 500 && o.status <= 599)
+        return true;
+    // A 2xx body that ended before its announced length: the connection was cut.
+    return o.error == QNetworkReply::NoError && o.status >= 200 && o.status <= 299 && o.announced > 0
+           && o.received < o.announced;
+}
+
+void pause(int ms, const std::atomic<bool> *stop)
+{
+    const QDeadlineTimer until(ms);
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (until.hasExpired() || (stop && *stop))
+            loop.quit();
+    });
+    tick.start(std::min(ms, 50));
+    loop.exec();
+}
+
 QString reasonOf(const Outcome &o)
 {
     if (o.error != QNetworkReply::NoError)
@@ -166,7 +208,32 @@ HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFile
     const bool flushed = writeError.isEmpty() && out.flush();
     t.complete = whole(o) && flushed;
     t.error = !writeError.isEmpty() ? writeError : !flushed ? out.errorString() : reasonOf(o);
+    t.transient = !t.complete && writeError.isEmpty() && flushed && transient(o);
     return t;
+}
+
+HttpTransfer WithRetries(const RetryPolicy &policy, const QString &what, const std::function<HttpTransfer()> &attempt,
+                         const std::atomic<bool> *stop)
+{
+    int pauseMs = policy.firstPauseMs;
+    for (int retry = 1;; ++retry) {
+        HttpTransfer t = attempt();
+        if (t.complete)
+            return t;
+        if (!t.transient) {
+            WriteLog(QStringLiteral("下载 %1 失败 (%2)，不再重试").arg(what, t.error));
+            return t;
+        }
+        if (retry > policy.retries || (stop && *stop)) {
+            WriteLog(QStringLiteral("下载 %1 失败 (%2)，已重试 %3 次").arg(what, t.error).arg(retry - 1));
+            return t;
+        }
+        WriteLog(QStringLiteral("下载 %1 失败 (%2)，%3 毫秒后第 %4 次重试").arg(what, t.error).arg(pauseMs).arg(retry));
+        pause(pauseMs, stop);
+        if (stop && *stop)
+            return t;
+        pauseMs *= 2;
+    }
 }
 
 Fetched FetchBytes(QNetworkAccessManager &manager, const QUrl &url, int stallMs, qint64 maxBytes)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
 class QFileDevice;
@@ -24,7 +25,24 @@ struct HttpTransfer {
     qint64 received = 0; // body bytes written
     QString md5;         // of the bytes written, 32 upper-case hexadecimal digits
     QString error;
+    // Another attempt may succeed: the connection was reset, refused or cut, the transfer
+    // stalled, or the server answered 5xx. A 4xx, a refused address or a failed write is not.
+    bool transient = false;
 };
+
+// How often a transient failure is tried again, and the first pause; each pause is twice the
+// one before.
+struct RetryPolicy {
+    int retries = 3;
+    int firstPauseMs = 1000;
+};
+
+// Runs attempt until it succeeds, fails for good, or has failed transiently retries + 1 times,
+// waiting between attempts in a local event loop (stop, when given, ends the wait and the
+// retries). what names the download in the log, which says why each failure was or was not
+// tried again.
+HttpTransfer WithRetries(const RetryPolicy &policy, const QString &what, const std::function<HttpTransfer()> &attempt,
+                         const std::atomic<bool> *stop = nullptr);
 
 // Streams the body of a GET into out, hashing the bytes as they are written (unless hash is false:
 // md5 stays empty); progress gets (announced length or 0, bytes so far) for every block. Waits in

@@ -35,13 +35,18 @@ bool THttpUpdateTool::DoDownload()
     const std::unique_ptr<QFile> file = openTempFile();
     if (!file)
         return false;
-    const HttpTransfer t = DownloadInto(m_network, QUrl(m_address), *file, m_services.stallMs,
-                                        [this](qint64 all, qint64 position) {
-                                            FAllSize = all;
-                                            FPosition = position;
-                                            if (OnProgress)
-                                                OnProgress(FUpdateItem, FAllSize, FPosition);
-                                        });
+    const HttpTransfer t = WithRetries(m_services.retry, FUpdateItem.FileName, [&] {
+        // Each attempt writes the file from its start.
+        FPosition = 0;
+        file->resize(0);
+        file->seek(0);
+        return DownloadInto(m_network, QUrl(m_address), *file, m_services.stallMs, [this](qint64 all, qint64 position) {
+            FAllSize = all;
+            FPosition = position;
+            if (OnProgress)
+                OnProgress(FUpdateItem, FAllSize, FPosition);
+        });
+    });
     file->close();
     return accept(t.complete, t.received, t.md5, t.error);
 }

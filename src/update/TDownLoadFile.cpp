@@ -228,6 +228,14 @@ void TDownLoadFile::DownLoad()
 
 void TDownLoadFile::transfer()
 {
+    WithRetries(retry, FileName, [this] { return transferOnce(); }, &FStop);
+}
+
+// One attempt, continuing the partial file where it matches the server's; complete once the
+// file is whole under its name.
+HttpTransfer TDownLoadFile::transferOnce()
+{
+    HttpTransfer result;
     const QString part = PartName(FullName);
     const QString source = part + QStringLiteral(".url");
     QDir().mkpath(QFileInfo(FullName).absolutePath());
@@ -240,14 +248,16 @@ void TDownLoadFile::transfer()
         record = SideRecord();
         record.url = Url;
         if (!writeRecord(source, record)) {
-            fail(QStringLiteral("无法写入 %1").arg(source));
-            return;
+            result.error = QStringLiteral("无法写入 %1").arg(source);
+            fail(result.error);
+            return result;
         }
     }
     QFile out(part);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        fail(QStringLiteral("无法写入 %1: %2").arg(part, out.errorString()));
-        return;
+        result.error = QStringLiteral("无法写入 %1: %2").arg(part, out.errorString());
+        fail(result.error);
+        return result;
     }
     FWorkCountMax = offset;
     FWorkCountCur = offset;
@@ -255,7 +265,7 @@ void TDownLoadFile::transfer()
     {
         const QMutexLocker lock(&m_lock);
         if (FStop)
-            return;
+            return result;
         m_active = &client;
     }
     const HttpTransfer t = DownloadInto(client, QUrl(Url), out, stallMs, [&](qint64 announced, qint64 received) {
@@ -272,21 +282,27 @@ void TDownLoadFile::transfer()
         // The server's idea of the file differs from ours: the next attempt starts from nothing.
         QFile::remove(part);
         QFile::remove(source);
-        fail(client.reason());
-        return;
+        result.error = client.reason();
+        fail(result.error);
+        return result;
     }
     if (answer != ResumingClient::Answer::Complete && !t.complete) {
-        fail(t.status >= 300 ? QStringLiteral("HTTP %1").arg(t.status) : t.error);
-        return;
+        result = t;
+        result.error = t.status >= 300 ? QStringLiteral("HTTP %1").arg(t.status) : t.error;
+        fail(result.error);
+        return result;
     }
     QFile::remove(FullName);
     if (!QFile::rename(part, FullName)) {
-        fail(QStringLiteral("无法写入 %1").arg(FullName));
-        return;
+        result.error = QStringLiteral("无法写入 %1").arg(FullName);
+        fail(result.error);
+        return result;
     }
     QFile::remove(source);
     FWorkCountCur = FWorkCountMax.load();
     FDownFinish = true;
+    result.complete = true;
+    return result;
 }
 
 bool TDownLoadFile::unpack()

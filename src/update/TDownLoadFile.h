@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/HttpTransfer.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -26,7 +28,8 @@ public:
     TDownLoadFile(const TDownLoadFile &) = delete;
     TDownLoadFile &operator=(const TDownLoadFile &) = delete;
 
-    // At most two transfers and two unpacks; ends early when stopped.
+    // At most two transfers (each retried where it failed transiently, resuming where it
+    // stopped) and two unpacks; ends early when stopped.
     void DownLoad();
     // From any thread: a transfer in progress is cut off, an unpack stops between blocks.
     void Stop();
@@ -39,6 +42,7 @@ public:
     QString MD5;
     QString GameDir;   // native, with a trailing separator: where the game client is looked for
     int stallMs = 30000;
+    RetryPolicy retry;
 
     bool Finish() const { return FFinish; }
     bool DownFinish() const { return FDownFinish; }
@@ -54,6 +58,7 @@ public:
 
 private:
     void transfer();
+    HttpTransfer transferOnce();
     bool unpack();
     void fail(const QString &why);
 

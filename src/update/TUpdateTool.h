@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/TServerInfo.h"
+#include "update/HttpTransfer.h"
 
 #include <QNetworkAccessManager>
 #include <QString>
@@ -21,6 +22,7 @@ struct ToolServices {
     QString netDisk360Api; // answers "/share/downloadfile"
     QString albumService;  // answers "/picture/detail/<signature>"
     int stallMs = 30000;   // no progress for this long ends a transfer
+    RetryPolicy retry;     // for downloads that failed transiently
     qint64 pictureLimit = 64 << 20;
 };
 

@@ -68,6 +68,7 @@ struct Passes {
         globals.uHomePath = game.path() + u'/';
         services.albumService = publisher.url();
         services.stallMs = 5000;
+        services.retry.firstPauseMs = 20;
     }
 
     // The catalogue as the launcher reads it, with the seen list beside the launcher.

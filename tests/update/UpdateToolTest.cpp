@@ -39,7 +39,7 @@ protected:
     Tools()
         : publisher(config())
     {
-        for (const char *name : {"body.dat", "404.dat", "500.dat", "cut.dat", "stall.dat"})
+        for (const char *name : {"body.dat", "404.dat", "500.dat", "cut.dat", "stall.dat", "busy.dat", "flaky.dat"})
             write(publisher.contentPath(QStringLiteral("f/") + QLatin1String(name)), kBody);
         write(publisher.contentPath(QStringLiteral("f/empty.dat")), QByteArray());
         write(publisher.contentPath(QStringLiteral("f/pack.zip")), fixture("pack.zip"));
@@ -48,6 +48,7 @@ protected:
         services.netDisk360Api = publisher.url();
         services.albumService = publisher.url();
         services.stallMs = 1500;
+        services.retry.firstPauseMs = 20;
         QDir().mkpath(game.path());
     }
 
@@ -55,9 +56,11 @@ protected:
     {
         json c = json::parse(R"({"stallLimitMs": 10000, "faults": [
               {"path": "/f/404.dat", "status": 404},
-              {"path": "/f/500.dat", "status": 500},
-              {"path": "/f/cut.dat", "cutAfter": 1000},
-              {"path": "/f/stall.dat", "stall": true, "cutAfter": 100}]})");
+              {"path": "/f/500.dat", "status": 500, "count": 1000},
+              {"path": "/f/cut.dat", "cutAfter": 1000, "count": 1000},
+              {"path": "/f/stall.dat", "stall": true, "cutAfter": 100, "count": 1000},
+              {"path": "/f/busy.dat", "status": 503, "count": 2},
+              {"path": "/f/flaky.dat", "cutAfter": 1000, "count": 3}]})");
         c["tls"] = LoopbackTlsConfig();
         return c;
     }
@@ -184,6 +187,34 @@ TEST_F(Tools, FailedTransfersInstallNothingAndLeaveTheOldFile)
     TUpdateItem fresh = item(QStringLiteral("new\\deep"), QStringLiteral("x.dat"), url("/f/missing.dat"));
     run(fresh);
     EXPECT_FALSE(QFileInfo::exists(gameFile(QStringLiteral("new"))));
+}
+
+// A 5xx or a cut transfer is tried again, up to three times, before the item fails; a 4xx is
+// asked for once.
+TEST_F(Tools, TransientFailuresAreRetriedAndAClientErrorIsNot)
+{
+    const struct {
+        const char *path;
+        bool current;
+        int requests;
+    } cases[] = {
+        {"/f/busy.dat", true, 3},  // 503 twice, then the file
+        {"/f/flaky.dat", true, 4}, // cut three times, then whole
+        {"/f/500.dat", false, 4},  // always 500: three retries, then failed
+        {"/f/404.dat", false, 1},
+    };
+    requests();
+    for (const auto &c : cases) {
+        TUpdateItem i = item(QStringLiteral("data"), QStringLiteral("r.dat"), url(QLatin1String(c.path)),
+                             md5Of(kBody).toLower());
+        const Outcome o = run(i);
+        EXPECT_EQ(o.current, c.current) << c.path;
+        EXPECT_EQ(o.prints, c.current ? done("r.dat") : failed("r.dat")) << c.path;
+        EXPECT_EQ(requests().count(QLatin1String(c.path)), c.requests) << c.path;
+        if (c.current)
+            EXPECT_EQ(read(gameFile(QStringLiteral("data/r.dat"))), kBody) << c.path;
+        QFile::remove(gameFile(QStringLiteral("data/r.dat")));
+    }
 }
 
 TEST_F(Tools, HostileDestinationsAreRefusedBeforeAnythingIsFetched)

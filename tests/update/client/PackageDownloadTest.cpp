@@ -7,6 +7,7 @@
 #include "launch/GameEnvironment.h"
 #include "support/MiniHttpServer.h"
 #include "support/PublisherProcess.h"
+#include "support/RecordingLog.h"
 #include "support/WaitUntil.h"
 
 #include <QElapsedTimer>
@@ -48,6 +49,13 @@ struct Transfer {
         file.FileName = QStringLiteral("big.bin");
         file.GameDir = dir.path() + u'/';
         file.Url = proxy.url() + QStringLiteral("/p/big.bin");
+        file.retry.firstPauseMs = 20;
+    }
+
+    // How often the publisher was asked for the file since the last call.
+    qsizetype requests()
+    {
+        return QString::fromUtf8(publisher.newLog()).count(QStringLiteral("REQ /p/big.bin "));
     }
 
     void seedPartial(const QByteArray &bytes, const QString &url)
@@ -77,6 +85,7 @@ constexpr qint64 kHeads = 2048;
 TEST(PackageFile, ACutTransferResumesWithOnlyTheMissingBytes)
 {
     Transfer t(R"([{"path": "/p/big.bin", "cutAfter": 300000}])");
+    t.file.retry.retries = 0; // the download's own second transfer
     t.file.DownLoad();
     t.expectWhole();
     EXPECT_EQ(t.file.DownLoadCount(), 2);
@@ -94,6 +103,7 @@ TEST(PackageFile, ALaterStartContinuesOnlyTheSameVersionOfTheFile)
     for (const bool change : {false, true}) {
         SCOPED_TRACE(change ? "changed at the same address" : "unchanged");
         Transfer t(R"([{"path": "/p/big.bin", "cutAfter": 300000, "count": 2}])");
+        t.file.retry.retries = 0;
         t.file.DownLoad();
         ASSERT_FALSE(t.file.DownFinish());
         const qint64 kept = QFileInfo(TDownLoadFile::PartName(t.file.FullName)).size();
@@ -121,6 +131,44 @@ TEST(PackageFile, ALaterStartContinuesOnlyTheSameVersionOfTheFile)
         const qint64 expected = change ? kBig.size() : kBig.size() - kept;
         EXPECT_GE(served, expected);
         EXPECT_LT(served, expected + kHeads);
+    }
+}
+
+// A reset connection or a 5xx is tried again within one transfer, continuing the partial file,
+// with the retries in the log; a 4xx is not tried again.
+TEST(PackageFile, TransientFailuresAreRetriedAndAClientErrorIsNot)
+{
+    const struct {
+        const char *faults;
+        bool whole;
+        int transfers;
+        qsizetype requests;
+        qsizetype retries;  // log lines announcing another try
+        qsizetype givenUp;  // log lines saying a failure is not tried again
+        qint64 extraServed; // past the file's size, at most
+    } cases[] = {
+        {R"([{"path": "/p/big.bin", "cutAfter": 200000, "count": 3}])", true, 1, 4, 3, 0, 4 * kHeads},
+        {R"([{"path": "/p/big.bin", "status": 503, "count": 2}])", true, 1, 3, 2, 0, 3 * kHeads},
+        // Qt asks once more by itself when the connection closes before the answer.
+        {R"([{"path": "/p/big.bin", "drop": true, "count": 2}])", true, 1, 3, 1, 0, kHeads},
+        {R"([{"path": "/p/big.bin", "status": 404, "count": 5}])", false, 2, 2, 0, 2, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.faults);
+        Transfer t(c.faults);
+        const RecordingLog log;
+        t.file.DownLoad();
+        if (c.whole) {
+            t.expectWhole();
+            EXPECT_GE(t.proxy.served(), kBig.size());
+            EXPECT_LT(t.proxy.served(), kBig.size() + c.extraServed);
+        } else {
+            EXPECT_FALSE(t.file.DownFinish());
+        }
+        EXPECT_EQ(t.file.DownLoadCount(), c.transfers);
+        EXPECT_EQ(t.requests(), c.requests);
+        EXPECT_EQ(log.lines().filter(QStringLiteral("次重试")).size(), c.retries) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(log.lines().filter(QStringLiteral("不再重试")).size(), c.givenUp);
     }
 }
 
