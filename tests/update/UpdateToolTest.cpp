@@ -211,8 +211,9 @@ TEST_F(Tools, TransientFailuresAreRetriedAndAClientErrorIsNot)
         EXPECT_EQ(o.current, c.current) << c.path;
         EXPECT_EQ(o.prints, c.current ? done("r.dat") : failed("r.dat")) << c.path;
         EXPECT_EQ(requests().count(QLatin1String(c.path)), c.requests) << c.path;
-        if (c.current)
+        if (c.current) {
             EXPECT_EQ(read(gameFile(QStringLiteral("data/r.dat"))), kBody) << c.path;
+        }
         QFile::remove(gameFile(QStringLiteral("data/r.dat")));
     }
 }
