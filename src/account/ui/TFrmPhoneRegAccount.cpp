@@ -2,7 +2,7 @@
 
 #include "account/AccountInput.h"
 #include "account/LoginFlow.h"
-#include "account/ui/DialogStyle.h"
+#include "core/ui/DialogStyle.h"
 
 #include <QDeadlineTimer>
 #include <QGridLayout>
@@ -54,7 +54,7 @@ TFrmPhoneRegAccount::TFrmPhoneRegAccount(LoginFlow &flow, LoginHost &host, QWidg
     outer->setColumnStretch(0, 1);
     outer->addWidget(sbOK, 1, 1);
     outer->addWidget(BtnCancel, 1, 2);
-    ApplyAccountDialogStyle(this);
+    ApplyDialogStyle(this, DialogLook::Account);
 
     // FormCreate: the caption comes back from the hint when the countdown ends.
     Timer1.setInterval(1000);
