@@ -186,6 +186,12 @@ void TDownLoadFile::fail(const QString &why)
     m_failure = why;
 }
 
+void TDownLoadFile::worked()
+{
+    if (OnWork)
+        OnWork();
+}
+
 void TDownLoadFile::Stop()
 {
     FStop = true;
@@ -201,12 +207,14 @@ void TDownLoadFile::DownLoad()
             if (FDownLoadCount > 1)
                 break;
             FDownLoadStep = dDownLoad;
+            worked();
             WriteLog(QStringLiteral("下载文件 FURL ") + Url);
             transfer();
         } else {
             if (FileType != ftZip)
                 break;
             FDownLoadStep = dUnZipFile;
+            worked();
             const QString client = ToNativePath(GameDir + QStringLiteral("ZelQarix\\GameClient.exe"));
             WriteLog(QStringLiteral("DownLoad 删除 ") + GameDir + QStringLiteral("ZelQarix\\GameClient.exe")
                      + (QFileInfo::exists(client) ? QString() : QStringLiteral("   文件不存在")));
@@ -261,6 +269,7 @@ HttpTransfer TDownLoadFile::transferOnce()
     }
     FWorkCountMax = offset;
     FWorkCountCur = offset;
+    worked();
     ResumingClient client(offset, out, record, source);
     {
         const QMutexLocker lock(&m_lock);
@@ -271,6 +280,7 @@ HttpTransfer TDownLoadFile::transferOnce()
     const HttpTransfer t = DownloadInto(client, QUrl(Url), out, stallMs, [&](qint64 announced, qint64 received) {
         FWorkCountMax = client.base() + std::max(announced, received);
         FWorkCountCur = client.base() + received;
+        worked();
     }, false); // a package names no MD5 to check against
     {
         const QMutexLocker lock(&m_lock);
@@ -301,6 +311,7 @@ HttpTransfer TDownLoadFile::transferOnce()
     QFile::remove(source);
     FWorkCountCur = FWorkCountMax.load();
     FDownFinish = true;
+    worked();
     result.complete = true;
     return result;
 }
@@ -309,11 +320,13 @@ bool TDownLoadFile::unpack()
 {
     FWorkCountMax = 100;
     FWorkCountCur = 0;
+    worked();
     try {
         const ZipUnpacked unpacked = UnpackZip(FullName, FilePath, std::max(1, QThread::idealThreadCount()), &FStop);
         for (const QString &name : unpacked.refused)
             WriteLog(QStringLiteral("%1: entry %2 refused, it leaves the destination folder").arg(FileName, name));
         FWorkCountCur = 100;
+        worked();
         return true;
     } catch (const ZelError &e) {
         fail(e.message());

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class QNetworkAccessManager;
 
@@ -21,7 +22,8 @@ enum TDownLoadStep : quint8 { dDownLoad = 0, dMoveFile = 1, dUnZipFile = 2, dInO
 // ".part.url" file beside it names the address the bytes came from, so a changed address starts
 // anew. FullName appears only once every byte is there; an archive's files appear only once the
 // whole archive unpacked. The counters and Step may be read from another thread while DownLoad
-// runs; the rest is set before it.
+// runs; the rest is set before it. OnWork, when set, is called on DownLoad's thread each time
+// Step or the counters changed.
 class TDownLoadFile {
 public:
     TDownLoadFile() = default;
@@ -43,6 +45,7 @@ public:
     QString GameDir;   // native, with a trailing separator: where the game client is looked for
     int stallMs = 30000;
     RetryPolicy retry;
+    std::function<void()> OnWork;
 
     bool Finish() const { return FFinish; }
     bool DownFinish() const { return FDownFinish; }
@@ -61,6 +64,7 @@ private:
     HttpTransfer transferOnce();
     bool unpack();
     void fail(const QString &why);
+    void worked();
 
     std::atomic<bool> FFinish = false;
     std::atomic<bool> FDownFinish = false;

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace zel {
 
 namespace {
@@ -57,25 +59,10 @@ void TDownLoads::Stop()
         file->Stop();
 }
 
-QString TDownLoads::StatusText() const
-{
-    const QMutexLocker lock(&m_lock);
-    return m_status;
-}
-
 QStringList TDownLoads::Failures() const
 {
     const QMutexLocker lock(&m_lock);
     return m_failures;
-}
-
-void TDownLoads::status(const QString &text)
-{
-    {
-        const QMutexLocker lock(&m_lock);
-        m_status = text;
-    }
-    Q_EMIT OnPrint(text);
 }
 
 void TDownLoads::run()
@@ -161,7 +148,7 @@ bool TDownLoads::writeVersion(const QString &version)
 
 void TDownLoads::GetUpgrade()
 {
-    status(QStringLiteral("正在取得更新信息..."));
+    Q_EMIT OnPrint(QStringLiteral("正在取得更新信息..."));
     const QString gameClient = m_job.gameDir + QStringLiteral("ZelQarix/GameClient.exe");
     if (!QFileInfo::exists(gameClient) || FRepair) {
         FRepair = false;
@@ -194,7 +181,7 @@ void TDownLoads::GetUpgrade()
 
 void TDownLoads::DownloadStep()
 {
-    status(QStringLiteral("正在下载更新软件..."));
+    Q_EMIT OnPrint(QStringLiteral("正在下载更新软件..."));
     for (int i = 0; i < m_count; ++i) {
         TDownLoadFile *file = nullptr;
         {
@@ -203,6 +190,15 @@ void TDownLoads::DownloadStep()
         }
         m_currentIndex = i;
         m_current = file;
+        Q_EMIT overallProgress(i, m_count);
+        file->OnWork = [this, file, shown = std::optional<TDownLoadStep>()]() mutable {
+            if (shown != file->Step()) {
+                shown = file->Step();
+                Q_EMIT fileStep(file->FileName, *shown);
+            }
+            Q_EMIT progress(file->WorkCountCur(), file->WorkCountMax());
+        };
+        file->OnWork();
         if (!file->Finish())
             file->DownLoad();
         if (file == m_patch && file->Finish())
@@ -218,7 +214,8 @@ void TDownLoads::DownloadStep()
 
 void TDownLoads::StartInOne()
 {
-    status(QStringLiteral("更新完成..."));
+    Q_EMIT OnPrint(QStringLiteral("更新完成..."));
+    Q_EMIT overallProgress(m_currentIndex, FinishCount());
     const QString env = m_job.gameDir + QStringLiteral("env.json");
     if (QFileInfo(env).isFile()) {
         WriteLog(QStringLiteral(" StartInOne channel ") + QString::number(m_job.appid));

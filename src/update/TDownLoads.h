@@ -38,9 +38,9 @@ enum TDownLoadsState : quint8 {
 // The client package worker: decides what to fetch (the main package when the game client is
 // missing or a repair was asked for, the patch package when the catalogue's patch version is
 // newer than the recorded one), fetches and unpacks it into the game directory, and finally
-// rewrites a plain "env.json" there. It touches only its own objects; the window polls the state,
-// the current file and the status text. The patch version is recorded only once the patch has
-// been fetched and unpacked.
+// rewrites a plain "env.json" there. It touches only its own objects and reports through its
+// signals, emitted on its own thread (so queued to a window), and QThread::finished at the end.
+// The patch version is recorded only once the patch has been fetched and unpacked.
 class TDownLoads : public QThread {
     Q_OBJECT
 public:
@@ -54,13 +54,11 @@ public:
     quint8 State() const { return m_state; }
     // The window moves the state on once it has shown the end.
     void SetState(quint8 state) { m_state = state; }
-    // The file being processed (owned by the worker, alive as long as it) and its index.
+    // The file being processed (owned by the worker, alive as long as it).
     TDownLoadFile *Current() const { return m_current; }
-    int CurrentIndex() const { return m_currentIndex; }
     int Count() const { return m_count; }
     // Always zero: nothing is listed for the finishing step.
     int FinishCount() const { return 0; }
-    QString StatusText() const;
     // Why files did not finish, one line each.
     QStringList Failures() const;
 
@@ -72,13 +70,21 @@ public:
     static QString VersionFileName() { return QStringLiteral("mod_tvbn_version.txt"); }
 
 Q_SIGNALS:
+    // Every status text.
     void OnPrint(const QString &value);
+    // The file being processed, each time it or its step changes; its progress follows.
+    void fileStep(const QString &fileName, zel::TDownLoadStep step);
+    // The current file's work: the bytes it has of its size while it downloads, the part of 100
+    // unpacked while it unpacks.
+    void progress(qint64 position, qint64 total);
+    // The index of the file being processed of the files listed; while finishing, of the (empty)
+    // finishing list.
+    void overallProgress(qint64 position, qint64 total);
 
 protected:
     void run() override;
 
 private:
-    void status(const QString &text);
     void addFile(const QString &name, const QString &url);
     QString localVersion() const;
     bool writeVersion(const QString &version);
@@ -87,13 +93,12 @@ private:
     bool FRepair;
     std::atomic<quint8> m_state = dsGetUpgrade;
     std::atomic<TDownLoadFile *> m_current = nullptr;
-    std::atomic<int> m_currentIndex = 0;
+    int m_currentIndex = 0;
     std::atomic<int> m_count = 0;
     std::atomic<bool> m_stopped = false;
 
-    mutable QMutex m_lock; // the list and the status text
+    mutable QMutex m_lock; // the list and the failures
     std::vector<std::unique_ptr<TDownLoadFile>> FFileList;
-    QString m_status;
     QString m_patchVersion; // recorded once the patch file finished
     TDownLoadFile *m_patch = nullptr;
     QStringList m_failures;

@@ -2,7 +2,7 @@
 
 #include "account/AccountInput.h"
 #include "account/LoginFlow.h"
-#include "account/ui/DialogStyle.h"
+#include "core/ui/DialogStyle.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -38,7 +38,7 @@ TFrmIdentification::TFrmIdentification(LoginFlow &flow, LoginHost &host, const Q
     outer->addWidget(GroupBox, 0, 0, 1, 2);
     outer->setColumnStretch(0, 1);
     outer->addWidget(sbOK, 1, 1);
-    ApplyAccountDialogStyle(this);
+    ApplyDialogStyle(this, DialogLook::Account);
     resize(360, 170);
     connect(sbOK, &QPushButton::clicked, this, &TFrmIdentification::sbOKClick);
 }

@@ -2,9 +2,8 @@
 
 #include "account/AccountInput.h"
 #include "account/LoginFlow.h"
-#include "account/ui/DialogStyle.h"
+#include "core/ui/DialogStyle.h"
 
-#include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,17 +12,9 @@
 
 namespace zel {
 
-namespace {
-
-quint32 tickCount()
-{
-    return quint32(QDeadlineTimer::current().deadline());
-}
-
-} // namespace
-
-TFrmPhoneRegAccount::TFrmPhoneRegAccount(LoginFlow &flow, LoginHost &host, QWidget *parent)
-    : QDialog(parent), m_flow(flow), m_host(host)
+TFrmPhoneRegAccount::TFrmPhoneRegAccount(LoginFlow &flow, LoginHost &host, QWidget *parent,
+                                         Countdown::Clock clock)
+    : QDialog(parent), Timer1(std::move(clock)), m_flow(flow), m_host(host)
 {
     setObjectName(QStringLiteral("TFrmPhoneRegAccount"));
     GroupBox = new QGroupBox(QStringLiteral("注册账号"), this);
@@ -54,14 +45,14 @@ TFrmPhoneRegAccount::TFrmPhoneRegAccount(LoginFlow &flow, LoginHost &host, QWidg
     outer->setColumnStretch(0, 1);
     outer->addWidget(sbOK, 1, 1);
     outer->addWidget(BtnCancel, 1, 2);
-    ApplyAccountDialogStyle(this);
+    ApplyDialogStyle(this, DialogLook::Account);
 
     // FormCreate: the caption comes back from the hint when the countdown ends.
-    Timer1.setInterval(1000);
     SendRegPhoneBtn->setToolTip(SendRegPhoneBtn->text());
     setWindowTitle(QStringLiteral("手机账号注册"));
     connect(SendRegPhoneBtn, &QPushButton::clicked, this, &TFrmPhoneRegAccount::SendRegPhoneBtnClick);
-    connect(&Timer1, &QTimer::timeout, this, &TFrmPhoneRegAccount::Timer1Timer);
+    connect(&Timer1, &Countdown::secondsLeft, this, &TFrmPhoneRegAccount::Timer1Timer);
+    connect(&Timer1, &Countdown::finished, this, &TFrmPhoneRegAccount::Timer1Finished);
     connect(sbOK, &QPushButton::clicked, this, &TFrmPhoneRegAccount::sbOKClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // The size it is shown at from the start, so it can be centred before its first showing.
@@ -75,21 +66,19 @@ void TFrmPhoneRegAccount::SendRegPhoneBtnClick()
     SendRegPhoneBtn->setEnabled(!sent);
     if (!sent)
         return;
-    Timer1.start();
+    Timer1.start(60);
     SendRegPhoneBtn->setText(QStringLiteral("60"));
-    FPhoneRegTickCount = tickCount() + 60000;
 }
 
-void TFrmPhoneRegAccount::Timer1Timer()
+void TFrmPhoneRegAccount::Timer1Timer(int secondsLeft)
 {
-    const quint32 now = tickCount();
-    SendRegPhoneBtn->setText(QString::number(qint32(FPhoneRegTickCount - now) / 1000)
-                             + QStringLiteral("秒后"));
-    if (qint32(FPhoneRegTickCount - now) <= 0) {
-        SendRegPhoneBtn->setEnabled(true);
-        SendRegPhoneBtn->setText(SendRegPhoneBtn->toolTip());
-        Timer1.stop();
-    }
+    SendRegPhoneBtn->setText(QString::number(secondsLeft) + QStringLiteral("秒后"));
+}
+
+void TFrmPhoneRegAccount::Timer1Finished()
+{
+    SendRegPhoneBtn->setEnabled(true);
+    SendRegPhoneBtn->setText(SendRegPhoneBtn->toolTip());
 }
 
 bool TFrmPhoneRegAccount::CheckPhoneRegInput()

@@ -1,6 +1,6 @@
 #include "account/ui/TFrmSmallAccount.h"
 
-#include "account/ui/DialogStyle.h"
+#include "core/ui/DialogStyle.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -21,7 +21,7 @@ TFrmSmallAccount::TFrmSmallAccount(LoginFlow &flow, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
     layout->addWidget(Button1);
-    ApplyAccountDialogStyle(this);
+    ApplyDialogStyle(this, DialogLook::Account);
     resize(260, 240);
     ListBox1->installEventFilter(this);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TFrmSmallAccount::ListBox1Click);

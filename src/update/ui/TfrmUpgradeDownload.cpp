@@ -1,5 +1,7 @@
 #include "update/ui/TfrmUpgradeDownload.h"
 
+#include "core/ui/ProgressBinder.h"
+
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -9,9 +11,11 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <limits>
-
 namespace zel {
+
+namespace {
+constexpr int kEndShownMs = 50;
+} // namespace
 
 TfrmUpgradeDownload::TfrmUpgradeDownload(const PackageJob &job, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint
@@ -54,10 +58,10 @@ TfrmUpgradeDownload::TfrmUpgradeDownload(const PackageJob &job, QWidget *parent)
     ButtonStop->setObjectName(QStringLiteral("ButtonStop"));
     ButtonStop->setGeometry(316, 104, 80, 26);
     connect(ButtonStop, &QPushButton::clicked, this, &TfrmUpgradeDownload::onStop);
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(50);
-    connect(Timer, &QTimer::timeout, this, &TfrmUpgradeDownload::onTimer);
+    m_fileBar = new ProgressBinder(this);
+    m_fileBar->addBar(ProgressBarCurDownload);
+    m_allBar = new ProgressBinder(this);
+    m_allBar->addBar(ProgressBarAll);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -65,8 +69,8 @@ TfrmUpgradeDownload::TfrmUpgradeDownload(const PackageJob &job, QWidget *parent)
 
 TfrmUpgradeDownload::~TfrmUpgradeDownload()
 {
-    Timer->stop();
-    // The worker's destructor stops it and waits, so nothing of it outlives the window.
+    // The worker's destructor stops it and waits, so nothing of it outlives the window; what it
+    // reported and the window has not taken yet goes with the window.
     m_worker.reset();
 }
 
@@ -77,9 +81,24 @@ int TfrmUpgradeDownload::Open(bool boRepair)
     ProgressBarCurDownload->setMinimum(0);
     ProgressBarAll->setMinimum(0);
     m_worker = std::make_unique<TDownLoads>(m_job, boRepair);
+    const TDownLoads *worker = m_worker.get();
+    connect(worker, &TDownLoads::OnPrint, LabelStatus, &QLabel::setText);
+    connect(worker, &TDownLoads::fileStep, this, &TfrmUpgradeDownload::onFileStep);
+    connect(worker, &TDownLoads::progress, this, &TfrmUpgradeDownload::onFileProgress);
+    connect(worker, &TDownLoads::finished, this, &TfrmUpgradeDownload::onWorkerFinished);
+    m_fileBar->watch(worker);
+    m_allBar->watch(worker, &TDownLoads::overallProgress);
     m_worker->start();
-    Timer->start();
     return exec();
+}
+
+void TfrmUpgradeDownload::letWorkerGo()
+{
+    if (!m_worker)
+        return;
+    for (const QObject *receiver :
+         std::initializer_list<const QObject *>{this, LabelStatus, m_fileBar, m_allBar})
+        m_worker->disconnect(receiver);
 }
 
 QStringList TfrmUpgradeDownload::Failures() const
@@ -87,51 +106,26 @@ QStringList TfrmUpgradeDownload::Failures() const
     return m_worker ? m_worker->Failures() : QStringList();
 }
 
-void TfrmUpgradeDownload::setBar(QProgressBar *bar, qint64 position, qint64 maximum)
+void TfrmUpgradeDownload::onFileStep(const QString &fileName, TDownLoadStep step)
 {
-    // A bar counts in int; larger files are shown in thousandths.
-    if (maximum > std::numeric_limits<int>::max()) {
-        position = position * 1000 / maximum;
-        maximum = 1000;
-    }
-    bar->setMinimum(0);
-    bar->setMaximum(int(maximum));
-    bar->setValue(int(std::clamp<qint64>(position, 0, maximum)));
+    m_fileName = fileName;
+    m_step = step;
 }
 
-void TfrmUpgradeDownload::onTimer()
+void TfrmUpgradeDownload::onFileProgress(qint64 position, qint64 total)
 {
-    if (!m_worker)
-        return;
-    LabelStatus->setText(m_worker->StatusText());
-    switch (m_worker->State()) {
-    case dsDownLoad:
-        if (const TDownLoadFile *file = m_worker->Current()) {
-            const QString form = file->Step() == dUnZipFile ? QStringLiteral("正在解压缩 %1 (%2/%3)")
-                                                             : QStringLiteral("正在下载 %1 (%2/%3)");
-            LabelStatus->setText(form.arg(file->FileName).arg(file->WorkCountCur()).arg(file->WorkCountMax()));
-            setBar(ProgressBarCurDownload, file->WorkCountCur(), file->WorkCountMax());
-            setBar(ProgressBarAll, m_worker->CurrentIndex(), m_worker->Count());
-        }
-        break;
-    case dsStartInOne:
-        setBar(ProgressBarAll, m_worker->CurrentIndex(), m_worker->FinishCount());
-        break;
-    case dsDone:
-        for (QProgressBar *bar : {ProgressBarCurDownload, ProgressBarAll}) {
-            if (bar->maximum() == 0)
-                bar->setMaximum(1);
-            bar->setValue(bar->maximum());
-        }
-        m_worker->SetState(dsClosing);
-        break;
-    case dsClosing:
-        Timer->stop();
-        close();
-        break;
-    default:
-        break;
-    }
+    const QString form = m_step == dUnZipFile ? QStringLiteral("正在解压缩 %1 (%2/%3)")
+                                              : QStringLiteral("正在下载 %1 (%2/%3)");
+    LabelStatus->setText(form.arg(m_fileName).arg(position).arg(total));
+}
+
+void TfrmUpgradeDownload::onWorkerFinished()
+{
+    // The end is shown, full bars under the last status, for a moment before the window goes.
+    m_fileBar->fill();
+    m_allBar->fill();
+    m_worker->SetState(dsClosing);
+    QTimer::singleShot(kEndShownMs, this, &TfrmUpgradeDownload::close);
 }
 
 void TfrmUpgradeDownload::onStop()
@@ -151,7 +145,7 @@ void TfrmUpgradeDownload::closeEvent(QCloseEvent *event)
         m_worker->Stop();
         m_worker->wait(1000);
     }
-    Timer->stop();
+    letWorkerGo();
     QDialog::closeEvent(event);
     // exec() ends only through done(); a close from the title bar must end it as well.
     if (event->isAccepted() && isVisible())

@@ -10,13 +10,15 @@ class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace zel {
 
-// The "自动更新" window: starts the package worker, follows it every 50 ms and closes itself
-// once the worker is done. The window owns the worker: closing stops it (except while the
-// finishing step runs, when closing is refused) and the window waits for it when destroyed.
+class ProgressBinder;
+
+// The "自动更新" window: starts the package worker, follows its signals and closes itself once
+// the worker is done. The window owns the worker: closing stops it (except while the finishing
+// step runs, when closing is refused) and lets go of its signals, and the window waits for it
+// when destroyed.
 class TfrmUpgradeDownload : public QDialog {
     Q_OBJECT
 public:
@@ -35,9 +37,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void onTimer();
+    void onFileStep(const QString &fileName, TDownLoadStep step);
+    void onFileProgress(qint64 position, qint64 total);
+    void onWorkerFinished();
     void onStop();
-    static void setBar(QProgressBar *bar, qint64 position, qint64 maximum);
+    void letWorkerGo();
 
     PackageJob m_job;
     bool FRepair = false;
@@ -51,7 +55,10 @@ private:
     QProgressBar *ProgressBarCurDownload;
     QProgressBar *ProgressBarAll;
     QPushButton *ButtonStop;
-    QTimer *Timer;
+    ProgressBinder *m_fileBar;
+    ProgressBinder *m_allBar;
+    QString m_fileName;
+    TDownLoadStep m_step = dDownLoad;
 };
 
 } // namespace zel

@@ -69,7 +69,9 @@ void type(QLineEdit *edit, const QString &text)
 
 TEST_F(AccountDialogs, PhoneRegistrationThroughItsButtons)
 {
-    TFrmPhoneRegAccount dialog(flow, host);
+    // The countdown reads this clock; the test moves it and ticks as the countdown's timer does.
+    qint64 now = 7'000'000;
+    TFrmPhoneRegAccount dialog(flow, host, nullptr, [&now] { return now; });
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("手机账号注册"));
@@ -113,10 +115,12 @@ TEST_F(AccountDialogs, PhoneRegistrationThroughItsButtons)
     EXPECT_EQ(dialog.SendRegPhoneBtn->text(), QStringLiteral("60"));
     // The registration sends no phone login: the next login stays an account login.
     EXPECT_FALSE(phoneLogin);
-    QTest::qWait(1100);
-    const QString countdown = dialog.SendRegPhoneBtn->text();
-    EXPECT_TRUE(countdown == QStringLiteral("59秒后") || countdown == QStringLiteral("58秒后"))
-        << countdown.toStdString();
+    EXPECT_TRUE(dialog.Timer1.isActive());
+    EXPECT_EQ(dialog.Timer1.period(), std::chrono::seconds(1));
+    now += 1000;
+    dialog.Timer1.tick();
+    EXPECT_EQ(dialog.SendRegPhoneBtn->text(), QStringLiteral("59秒后"));
+    EXPECT_FALSE(dialog.SendRegPhoneBtn->isEnabled());
     type(dialog.edPwd, smsCode(QStringLiteral("13900000002")));
     screenshot(&dialog, "phone-registration");
     QTest::mouseClick(dialog.sbOK, Qt::LeftButton);
@@ -125,6 +129,16 @@ TEST_F(AccountDialogs, PhoneRegistrationThroughItsButtons)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(globals.g_sUserName, QStringLiteral("13900000002"));
     secrets << globals.g_sToken.toUtf8();
+
+    // The minute over, the button takes its caption back and may send again.
+    now += 58'999;
+    dialog.Timer1.tick();
+    EXPECT_EQ(dialog.SendRegPhoneBtn->text(), QStringLiteral("0秒后"));
+    now += 1;
+    dialog.Timer1.tick();
+    EXPECT_EQ(dialog.SendRegPhoneBtn->text(), QStringLiteral("发送"));
+    EXPECT_TRUE(dialog.SendRegPhoneBtn->isEnabled());
+    EXPECT_FALSE(dialog.Timer1.isActive());
 }
 
 TEST_F(AccountDialogs, IdentificationChecksTheNumberAndAnAdultStartsTheGame)

@@ -351,5 +351,12 @@ TEST(Dialogs, Screenshots)
         const QPointF onButton(shot.primary->geometry().center().x(), shot.primary->geometry().top() + 3);
         const QColor button = image.pixelColor((onButton * image.devicePixelRatio()).toPoint());
         EXPECT_GT(button.red(), button.blue() + 60) << shot.file;
+        // The drop-down's arrow is the look's own gold art, found among the style's resources.
+        if (shot.dialog == &setting) {
+            const QComboBox *combo = setting.cbbScreenSize;
+            const QPointF arrow = combo->mapTo(&setting, QPoint(combo->width() - 10, combo->height() / 2));
+            const QColor c = image.pixelColor((arrow * image.devicePixelRatio()).toPoint());
+            EXPECT_GT(c.red(), c.blue() + 60) << shot.file;
+        }
     }
 }

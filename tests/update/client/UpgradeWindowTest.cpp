@@ -42,7 +42,7 @@ TEST(UpgradeWindow, FollowsTheWorkerAndClosesItselfWhenDone)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("自动更新"));
     EXPECT_EQ(form.size(), QSize(404, 136));
     for (const char *name : {"GroupBox1", "Label1", "Label2", "Label3", "LabelStatus",
-                             "ProgressBarCurDownload", "ProgressBarAll", "ButtonStop", "Timer"})
+                             "ProgressBarCurDownload", "ProgressBarAll", "ButtonStop"})
         EXPECT_NE(form.findChild<QObject *>(QLatin1String(name)), nullptr) << name;
 
     QStringList seen;
@@ -62,6 +62,64 @@ TEST(UpgradeWindow, FollowsTheWorkerAndClosesItselfWhenDone)
     const auto *all = form.findChild<QProgressBar *>(QStringLiteral("ProgressBarAll"));
     EXPECT_EQ(all->value(), all->maximum()) << "full bars at the end";
     EXPECT_EQ(seen.last(), QStringLiteral("更新完成..."));
+}
+
+// The window holds no timer: what it shows arrives with the worker's signals. While the download
+// stalls nothing arrives and nothing in the window ticks, yet it shows where the worker stands.
+TEST(UpgradeWindow, FollowsTheWorkersSignalsWithoutPolling)
+{
+    Window w(json::array({{{"path", "/p/mod_tvbn.zip"}, {"cutAfter", 50000}, {"stall", true}}}));
+    const qint64 size = QFileInfo(w.publisher.contentPath(QStringLiteral("p/mod_tvbn.zip"))).size();
+    ASSERT_GT(size, 50000);
+    TfrmUpgradeDownload form(w.job);
+    EXPECT_TRUE(form.findChildren<QTimer *>().isEmpty());
+    const auto *label = form.findChild<QLabel *>(QStringLiteral("LabelStatus"));
+    const auto *file = form.findChild<QProgressBar *>(QStringLiteral("ProgressBarCurDownload"));
+    const auto *all = form.findChild<QProgressBar *>(QStringLiteral("ProgressBarAll"));
+    const QString stalled = QStringLiteral("正在下载 mod_tvbn.zip (50000/%1)").arg(size);
+
+    // Timer events that reach the window or anything in it.
+    int ticks = 0;
+    struct TickCounter : QObject {
+        TickCounter(const QWidget &form, int &ticks) : form(form), ticks(ticks) {}
+        bool eventFilter(QObject *receiver, QEvent *event) override
+        {
+            if (event->type() == QEvent::Timer)
+                for (const QObject *o = receiver; o; o = o->parent())
+                    ticks += o == &form;
+            return false;
+        }
+        const QWidget &form;
+        int &ticks;
+    } counter(form, ticks);
+
+    QString shown;
+    int fileValue = -1, fileMaximum = -1, allValue = -1, allMaximum = -1, quietTicks = -1;
+    bool unchanged = false;
+    QTimer::singleShot(0, [&] {
+        waitUntil([&] { return label->text() == stalled; }, 20000);
+        shown = label->text();
+        fileValue = file->value();
+        fileMaximum = file->maximum();
+        allValue = all->value();
+        allMaximum = all->maximum();
+        qApp->installEventFilter(&counter);
+        QTest::qWait(300);
+        qApp->removeEventFilter(&counter);
+        quietTicks = ticks;
+        unchanged = label->text() == shown && file->value() == fileValue;
+        form.close();
+    });
+    form.Open(false);
+
+    EXPECT_EQ(shown, stalled);
+    // The bars count in thousandths: 50000 bytes of the package, the first of one file.
+    EXPECT_EQ(fileMaximum, 1000);
+    EXPECT_EQ(fileValue, 50000 * 1000 / size);
+    EXPECT_EQ(allMaximum, 1000);
+    EXPECT_EQ(allValue, 0);
+    EXPECT_EQ(quietTicks, 0) << "something in the window ticks while the worker is quiet";
+    EXPECT_TRUE(unchanged);
 }
 
 TEST(UpgradeWindow, NothingToDoClosesAtOnceWithFullBars)

@@ -1,6 +1,6 @@
 #include "shell/ui/dialogs/TFrmSelPath.h"
 
-#include "shell/ui/dialogs/DialogStyle.h"
+#include "core/ui/DialogStyle.h"
 
 #include <QDebug>
 #include <QDir>
@@ -53,7 +53,7 @@ TFrmSelPath::TFrmSelPath(Globals &globals, QWidget *parent, FolderBrowser browse
       m_globals(globals), m_browser(std::move(browser))
 {
     setWindowTitle(QStringLiteral("游戏目录选择"));
-    ApplyDialogStyle(this);
+    ApplyDialogStyle(this, DialogLook::Launcher);
 
     auto *caption = new QLabel(QStringLiteral("游戏目录选择"), this);
     caption->setObjectName(QStringLiteral("caption"));

@@ -1,7 +1,7 @@
 #include "shell/ui/dialogs/TFrmSetting.h"
 
+#include "core/ui/DialogStyle.h"
 #include "platform/DisplayModes.h"
-#include "shell/ui/dialogs/DialogStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,7 +58,7 @@ TFrmSetting::TFrmSetting(Globals &globals, QWidget *parent, DisplayModeSource mo
       m_modes(modes ? std::move(modes) : DisplayModeSource([] { return EnumDisplayModes(); }))
 {
     setWindowTitle(QStringLiteral("游戏设置"));
-    ApplyDialogStyle(this);
+    ApplyDialogStyle(this, DialogLook::Launcher);
 
     auto *caption = new QLabel(QStringLiteral("游戏设置"), this);
     caption->setObjectName(QStringLiteral("caption"));

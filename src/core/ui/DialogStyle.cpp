@@ -1,13 +1,14 @@
-#include "shell/ui/dialogs/DialogStyle.h"
+#include "core/ui/DialogStyle.h"
 
 #include <QWidget>
 
 namespace zel {
 
-void ApplyDialogStyle(QWidget *dialog)
+namespace {
+
+QString launcherSheet()
 {
-    dialog->setAttribute(Qt::WA_StyledBackground, true);
-    dialog->setStyleSheet(QStringLiteral(R"(
+    return QStringLiteral(R"(
 QDialog {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #16213a, stop:1 #0b1222);
     border: 1px solid #8c6d35;
@@ -51,7 +52,40 @@ QPushButton#primary:hover {
 }
 QPushButton#primary:pressed { background: #b8873a; }
 QToolButton#ornament { border: none; color: #b38d48; font-size: 11px; background: transparent; }
-)"));
+)");
+}
+
+QString accountSheet()
+{
+    return QStringLiteral("QDialog { background: #141b2d; }"
+                          "QGroupBox { color: #d8b45c; border: 1px solid #6b5a2e; border-radius: 4px; "
+                          "margin-top: 14px; padding: 10px; }"
+                          "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }"
+                          "QLabel { color: #e8d9a8; }"
+                          "QLineEdit { background: #0c1120; color: #f3ead0; border: 1px solid #4a4230; "
+                          "border-radius: 3px; padding: 3px; }"
+                          "QLineEdit:focus { border-color: #d8b45c; }"
+                          "QPushButton { background: #2a2416; color: #f0d68a; border: 1px solid #a8873a; "
+                          "border-radius: 3px; padding: 4px 14px; }"
+                          "QPushButton:hover { background: #3a3220; }"
+                          "QPushButton:disabled { color: #7d7460; border-color: #4a4230; }"
+                          "QListWidget { background: #0c1120; color: #f3ead0; border: 1px solid #4a4230; }"
+                          "QListWidget::item:selected { background: #6b5a2e; color: #fff6d8; }");
+}
+
+} // namespace
+
+void ApplyDialogStyle(QWidget *dialog, DialogLook look)
+{
+    switch (look) {
+    case DialogLook::Launcher:
+        dialog->setAttribute(Qt::WA_StyledBackground, true);
+        dialog->setStyleSheet(launcherSheet());
+        return;
+    case DialogLook::Account:
+        dialog->setStyleSheet(accountSheet());
+        return;
+    }
 }
 
 } // namespace zel
