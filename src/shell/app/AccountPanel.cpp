@@ -13,7 +13,6 @@
 #include "shell/ui/controls/TuPhoneBtn.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QLineEdit>
 
@@ -34,20 +33,23 @@ void setTextColour(QComboBox *box, const QColor &colour)
         edit->setPalette(p);
 }
 
-quint32 tickCount()
-{
-    return quint32(QDeadlineTimer::current().deadline());
-}
-
 } // namespace
 
-AccountPanel::AccountPanel(Globals &globals, AccountPanelHost &host)
-    : m_globals(globals), m_host(host), m_store([&globals] { return GameIniFileName(globals); }),
-      m_login(globals, *this, m_loginSucess, m_phoneLogin), m_start(globals, *this, m_loginSucess),
-      m_exit([] { QCoreApplication::quit(); })
+AccountPanel::AccountPanel(Globals &globals, AccountPanelHost &host, Countdown::Clock clock)
+    : m_globals(globals), m_host(host), m_countdown(std::move(clock)),
+      m_store([&globals] { return GameIniFileName(globals); }), m_login(globals, *this, m_loginSucess, m_phoneLogin),
+      m_start(globals, *this, m_loginSucess), m_exit([] { QCoreApplication::quit(); })
 {
-    m_countdownTimer.setInterval(1000);
-    connect(&m_countdownTimer, &QTimer::timeout, this, &AccountPanel::countdownTick);
+    connect(&m_countdown, &Countdown::secondsLeft, this, [this](int seconds) {
+        if (m_phoneButton)
+            m_phoneButton->setText(QString::number(seconds) + QStringLiteral("秒后"));
+    });
+    connect(&m_countdown, &Countdown::finished, this, [this] {
+        if (m_phoneButton) {
+            m_phoneButton->setEnabled(true);
+            m_phoneButton->setText(SkinHint(m_phoneButton));
+        }
+    });
 }
 
 AccountPanel::~AccountPanel()
@@ -116,24 +118,10 @@ void AccountPanel::ShowDefaultAccount()
 
 void AccountPanel::SwitchCountdown(bool on)
 {
-    if (on)
-        m_countdownTimer.start();
-    else
-        m_countdownTimer.stop();
-}
-
-void AccountPanel::countdownTick()
-{
-    const quint32 now = tickCount();
-    if (m_phoneButton)
-        m_phoneButton->setText(QString::number((m_countdownEnd - now) / 1000) + QStringLiteral("秒后"));
-    if (now > m_countdownEnd) {
-        m_countdownTimer.stop();
-        if (m_phoneButton) {
-            m_phoneButton->setEnabled(true);
-            m_phoneButton->setText(SkinHint(m_phoneButton));
-        }
-    }
+    if (!on)
+        m_countdown.stop();
+    else if (!m_countdown.isActive())
+        m_countdown.start(0);
 }
 
 bool AccountPanel::eventFilter(QObject *watched, QEvent *event)
@@ -224,8 +212,7 @@ bool AccountPanel::StartPhoneCountdown()
         return false;
     m_phoneButton->setEnabled(false);
     m_phoneButton->setText(QStringLiteral("60"));
-    m_countdownEnd = tickCount() + 60000;
-    m_countdownTimer.start();
+    m_countdown.start(60);
     return true;
 }
 

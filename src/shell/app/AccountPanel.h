@@ -3,13 +3,13 @@
 #include "account/LoginFlow.h"
 #include "account/RememberedAccountsStore.h"
 #include "catalogue/TServerInfo.h"
+#include "core/Countdown.h"
 #include "launch/GameStart.h"
 #include "shell/Settings.h"
 #include "shell/app/SkinControls.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
@@ -46,7 +46,8 @@ public:
 class AccountPanel : public QObject, public LoginHost, public GameStartHost, public RememberedAccounts {
     Q_OBJECT
 public:
-    AccountPanel(Globals &globals, AccountPanelHost &host);
+    // clock: what the SMS countdown reads.
+    AccountPanel(Globals &globals, AccountPanelHost &host, Countdown::Clock clock = Countdown::steadyClock());
     ~AccountPanel() override;
 
     // Takes the skin's account boxes, password box, remember box, SMS and clear buttons and
@@ -55,9 +56,10 @@ public:
     // The account the settings remember, in the account box.
     void ShowDefaultAccount();
     bool HasRememberBox() const { return !m_remember.isNull(); }
-    // The countdown's timer switched by the start-up: on, an ended count gives the SMS button
-    // back at its next tick.
+    // The countdown switched by the start-up: on, a count that is not under way gives the SMS
+    // button back at its next tick.
     void SwitchCountdown(bool on);
+    Countdown &countdown() { return m_countdown; }
 
     void ShowPhoneRegister();
     void ShowChangePasswordHelp();
@@ -113,7 +115,6 @@ protected:
 private:
     void setPlaceholder(TuCombobox *box);
     void fillAccountBoxes(const QList<AccountRecord> &records);
-    void countdownTick();
 
     Globals &m_globals;
     AccountPanelHost &m_host;
@@ -125,8 +126,7 @@ private:
     QPointer<TuMemoryPwCheckBox> m_remember;
     QList<QPointer<TuMemoryPwCheckBox>> m_rememberBoxes;
     QPointer<TuPhoneBtn> m_phoneButton;
-    QTimer m_countdownTimer;
-    quint32 m_countdownEnd = 0;
+    Countdown m_countdown;
     RememberedAccountsStore m_store;
     LoginFlow m_login;
     GameStart m_start;

@@ -1,11 +1,11 @@
 #include "shell/app/LauncherEnvironment.h"
 
+#include "core/Countdown.h"
 #include "platform/Desktop.h"
 #include "shell/DataFile.h"
 #include "shell/Settings.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -23,7 +23,7 @@ LauncherEnvironment LauncherEnvironment::OfThisProcess(const QString &appTitle, 
     env.deployment = std::move(deployment);
     env.quit = [] { QCoreApplication::quit(); };
     env.scripts = std::make_shared<ShellScriptStarter>();
-    env.clock = [] { return QDeadlineTimer::current().deadline(); };
+    env.clock = Countdown::steadyClock();
     return env;
 }
 

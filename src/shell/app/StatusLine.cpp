@@ -4,41 +4,15 @@
 #include "shell/ui/controls/TuLable.h"
 #include "shell/ui/controls/TuProgressBar.h"
 
-#include <limits>
-
 namespace zel {
-
-namespace {
-
-// A bar holds ints; totals past that range are shown in per-mille so a 3 GB file still moves.
-struct BarRange {
-    int maximum;
-    int position;
-};
-
-BarRange scaled(qint64 total, qint64 position)
-{
-    total = std::max<qint64>(total, 0);
-    position = std::clamp<qint64>(position, 0, total);
-    if (total <= std::numeric_limits<int>::max())
-        return {int(total), int(position)};
-    return {1000, int(position * 1000 / total)};
-}
-
-} // namespace
 
 void StatusLine::setControls(const SkinControls &controls)
 {
     m_labels = Guarded(controls.all<TuInfLable>());
-    m_fileBars = Guarded(controls.all<TuCurProgressBar>());
-    m_allBars = Guarded(controls.all<TuAllProgressBar>());
-}
-
-template <typename T, typename F> void StatusLine::each(const QList<QPointer<T>> &controls, F &&f)
-{
-    for (const QPointer<T> &control : controls)
-        if (control)
-            f(control.data());
+    for (TuCurProgressBar *bar : controls.all<TuCurProgressBar>())
+        m_file.addBar(bar);
+    for (TuAllProgressBar *bar : controls.all<TuAllProgressBar>())
+        m_items.addBar(bar);
 }
 
 QColor StatusLine::colourOf(TMessageType type)
@@ -58,57 +32,49 @@ void StatusLine::Print(TMessageType type, const QString &message)
 {
     WriteLog(QStringLiteral("Print %1").arg(message));
     const QColor colour = colourOf(type);
-    each(m_labels, [&](TuInfLable *label) {
+    for (TuInfLable *label : std::as_const(m_labels)) {
+        if (!label)
+            continue;
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
         label->setPalette(palette);
         label->setText(message);
-    });
+    }
 }
 
 void StatusLine::OnFileBegin()
 {
-    each(m_fileBars, [](TuCurProgressBar *bar) {
-        bar->setRange(0, 100);
-        bar->setValue(0);
-    });
+    m_file.show(0, 100);
 }
 
 void StatusLine::OnProgress(qint64 total, qint64 position)
 {
-    const BarRange range = scaled(total, position);
-    each(m_fileBars, [&](TuCurProgressBar *bar) {
-        bar->setRange(0, range.maximum);
-        bar->setValue(range.position);
-    });
+    m_file.show(position, total);
 }
 
 void StatusLine::OnFileEnd()
 {
-    each(m_fileBars, [](TuCurProgressBar *bar) { bar->setValue(bar->maximum()); });
+    m_file.fill();
     OnEndUpdateItem();
 }
 
 void StatusLine::OnBeginUpdateItem(qint64 total)
 {
-    const BarRange range = scaled(total, 0);
-    each(m_fileBars, [&](TuCurProgressBar *bar) { bar->setRange(0, range.maximum); });
+    m_file.show(0, total);
 }
 
 void StatusLine::OnEndUpdateItem()
 {
-    // A fresh bar reports minimum - 1; a full bar stays full.
-    each(m_allBars, [](TuAllProgressBar *bar) {
-        bar->setValue(std::min(std::max(bar->value(), bar->minimum()) + 1, bar->maximum()));
-    });
+    // A full count stays full.
+    m_itemsDone = std::min(m_itemsDone + 1, m_itemsTotal);
+    m_items.show(m_itemsDone, m_itemsTotal);
 }
 
 void StatusLine::ResetAllProgress(qint64 maximum)
 {
-    each(m_allBars, [&](TuAllProgressBar *bar) {
-        bar->setRange(0, int(std::min<qint64>(maximum, std::numeric_limits<int>::max())));
-        bar->setValue(0);
-    });
+    m_itemsDone = 0;
+    m_itemsTotal = maximum;
+    m_items.show(0, maximum);
 }
 
 } // namespace zel

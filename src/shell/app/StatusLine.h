@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageType.h"
+#include "core/ui/ProgressBinder.h"
 #include "shell/app/SkinControls.h"
 
 #include <QList>
@@ -15,7 +16,7 @@ class TuInfLable;
 
 // The status line and the two progress bar classes of the skin: every TuInfLable shows the
 // latest message in its type's colour, every TuCurProgressBar the current file, every
-// TuAllProgressBar the finished items.
+// TuAllProgressBar the finished items, each kind of bar through a progress binder.
 class StatusLine {
 public:
     void setControls(const SkinControls &controls);
@@ -33,11 +34,11 @@ public:
     static QColor colourOf(TMessageType type);
 
 private:
-    template <typename T, typename F> static void each(const QList<QPointer<T>> &controls, F &&f);
-
     QList<QPointer<TuInfLable>> m_labels;
-    QList<QPointer<TuCurProgressBar>> m_fileBars;
-    QList<QPointer<TuAllProgressBar>> m_allBars;
+    ProgressBinder m_file;
+    ProgressBinder m_items;
+    qint64 m_itemsDone = 0;
+    qint64 m_itemsTotal = 0;
 };
 
 } // namespace zel

@@ -42,7 +42,7 @@ TuClientApp::TuClientApp(Globals &globals, LauncherEnvironment environment, Mess
     FClientSocket = std::make_unique<GateConnection>(m_globals, FServerInfo.Whitelist, *this, m_env.deployment,
                                                      m_env.gateConnectMs);
     m_retrieval = std::make_unique<CatalogueRetrieval>(FServerInfo, m_globals, *this, m_env.catalogue);
-    m_accounts = std::make_unique<AccountPanel>(m_globals, *this);
+    m_accounts = std::make_unique<AccountPanel>(m_globals, *this, m_env.clock);
     m_accounts->setLauncherExit(m_env.quit);
     // The seen list lies beside the running launcher, wherever the game directory is.
     m_updateCatalogue = std::make_unique<UpdateCatalogue>(FServerInfo, m_env.seenListPath);

@@ -252,9 +252,20 @@ TEST_F(LoginTest, PhoneLoginWithAnSmsCodeThenIdentificationOfAnAdultStartsTheGam
     ASSERT_TRUE(ident && ident->isVisible());
     secrets << w.globals.g_sToken.toUtf8();
 
-    // The countdown goes on beside the dialog.
-    QTest::qWait(1100);
-    EXPECT_TRUE(sms->text().endsWith(QStringLiteral("秒后"))) << sms->text().toStdString();
+    // The countdown goes on beside the dialog, past where a 32-bit tick count would wrap, and
+    // gives the button back with its caption at the end.
+    w.clockMs += 1500;
+    w.app.accounts().countdown().tick();
+    EXPECT_EQ(sms->text(), QStringLiteral("58秒后"));
+    EXPECT_FALSE(sms->isEnabled());
+    w.clockMs += 58'000;
+    w.app.accounts().countdown().tick();
+    EXPECT_EQ(sms->text(), QStringLiteral("0秒后"));
+    w.clockMs += 1000;
+    w.app.accounts().countdown().tick();
+    EXPECT_EQ(sms->text(), QStringLiteral("获取"));
+    EXPECT_TRUE(sms->isEnabled());
+    EXPECT_FALSE(w.app.accounts().countdown().isActive());
 
     w.messages.shown.clear();
     Window::type(ident->edName, QStringLiteral("张三"));

@@ -145,15 +145,23 @@ struct Window {
     zel::Globals globals;
     zel::Deployment deployment;
     RecordingMessages messages;
+    qint64 clockMs = 4'294'000'000; // what the SMS countdown reads: near where a 32-bit tick count wraps
     zel::TuClientApp app;
     zel::TSplashForm_Login_ZelK9 splash{QStringLiteral("测试登陆器")};
     zel::TMainForm *form;
     QStringList opened;
     int exits = 0;
 
+    zel::LauncherEnvironment environment(const Place &place)
+    {
+        zel::LauncherEnvironment env = TestEnvironment(place.dataFile, globals.g_sAppTitle, deployment);
+        env.clock = [this] { return clockMs; };
+        return env;
+    }
+
     Window(const Place &place, const PublisherProcess &publisher)
         : globals(globalsFor(place)), deployment(deploymentFor(publisher)),
-          app(globals, TestEnvironment(place.dataFile, globals.g_sAppTitle, deployment), messages),
+          app(globals, environment(place), messages),
           form(new zel::TMainForm(globals, &app, &splash, &splash))
     {
         zel::DataFile dataFile(place.dataFile);

@@ -351,18 +351,20 @@ TEST(MainWindow, StatusLineColoursAndProgress)
 
     auto *file = w.control<QProgressBar>("BarFile");
     auto *all = w.control<QProgressBar>("BarAll");
-    all->setRange(0, 2);
+    const auto filled = [](const QProgressBar *bar) { return double(bar->value()) / bar->maximum(); };
+    w.app.ResetAllProgress(2);
+    EXPECT_EQ(all->value(), 0);
     w.app.statusLine().OnFileBegin();
-    EXPECT_EQ(file->maximum(), 100);
-    w.app.statusLine().OnProgress(5'000'000'000, 2'500'000'000); // past an int: shown in per-mille
-    EXPECT_EQ(file->maximum(), 1000);
-    EXPECT_EQ(file->value(), 500);
+    EXPECT_EQ(file->value(), 0);
+    EXPECT_GT(file->maximum(), 0);
+    w.app.statusLine().OnProgress(5'000'000'000, 2'500'000'000); // past an int
+    EXPECT_DOUBLE_EQ(filled(file), 0.5);
     w.app.statusLine().OnFileEnd();
     EXPECT_EQ(file->value(), file->maximum());
-    EXPECT_EQ(all->value(), 1);
+    EXPECT_DOUBLE_EQ(filled(all), 0.5);
     w.app.statusLine().OnEndUpdateItem();
     w.app.statusLine().OnEndUpdateItem();
-    EXPECT_EQ(all->value(), 2); // a full bar stays full
+    EXPECT_DOUBLE_EQ(filled(all), 1.0); // a full bar stays full
 }
 
 TEST(MainWindow, ServerTreeColoursAndTheStartupGuard)
