@@ -208,7 +208,8 @@ end
         QStringLiteral("MainForm.Toggle: unknown property Position skipped"),
         QStringLiteral("MainForm.Toggle: unknown property OpenUrl skipped"),
     };
-    EXPECT_EQ(result.problems, expected) << result.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(result.problems.join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(result.controls.size(), 5);
     EXPECT_TRUE(result.control<TuLable>(QStringLiteral("Name"))->text().isEmpty());
     EXPECT_EQ(result.control<QComboBox>(QStringLiteral("Servers"))->placeholderText(),
