@@ -24,47 +24,48 @@ template <class Control> QWidget *Make(QWidget *parent)
     return new Control(parent);
 }
 
-constexpr std::array kClasses = {
-    ControlClass{"TuXnCombobox", &Make<TuXnCombobox>},
-    ControlClass{"TuImageButton", &Make<TuImageButton>},
-    ControlClass{"TuURLButton", &Make<TuURLButton>},
-    ControlClass{"TuStartBtton", &Make<TuStartBtton>},
-    ControlClass{"TuMinimizeButton", &Make<TuMinimizeButton>},
-    ControlClass{"TuCloseButton", &Make<TuCloseButton>},
-    ControlClass{"TuConfigButton", &Make<TuConfigButton>},
-    ControlClass{"TuRegisterButton", &Make<TuRegisterButton>},
-    ControlClass{"TuChangePassButton", &Make<TuChangePassButton>},
-    ControlClass{"TuGetBackPassButton", &Make<TuGetBackPassButton>},
-    ControlClass{"TuWebBrowser", &Make<TuWebBrowser>},
-    ControlClass{"TuCurProgressBar", &Make<TuCurProgressBar>},
-    ControlClass{"TuAllProgressBar", &Make<TuAllProgressBar>},
-    ControlClass{"TuLable", &Make<TuLable>},
-    ControlClass{"TuInfLable", &Make<TuInfLable>},
-    ControlClass{"TuImage", &Make<TuImage>},
-    ControlClass{"TuTreeView", &Make<TuTreeView>},
-    ControlClass{"TuServerCombobox", &Make<TuServerCombobox>},
-    ControlClass{"TuResolutionCombobox", &Make<TuResolutionCombobox>},
-    ControlClass{"TuResolutionButton", &Make<TuResolutionButton>},
-    ControlClass{"TuRepairButton", &Make<TuRepairButton>},
-    ControlClass{"TuMemoryPwCheckBox", &Make<TuMemoryPwCheckBox>},
-    ControlClass{"TuDwonDropButton", &Make<TuDwonDropButton>},
-    ControlClass{"TuCombobox", &Make<TuCombobox>},
-    ControlClass{"TuForm", &Make<TuForm>},
-    ControlClass{"TuIDEdit", &Make<TuIDEdit>},
-    ControlClass{"TuPWEdit", &Make<TuPWEdit>},
-    ControlClass{"TuPhoneBtn", &Make<TuPhoneBtn>},
-    ControlClass{"TuPhoneRepairButton", &Make<TuPhoneRepairButton>},
-    ControlClass{"TuSwitch", &Make<TuSwitch>},
-};
-
-const ControlClass *Find(const QString &className)
+template <class Control> SkinOutcome Apply(QWidget *control, const SkinProperty &property)
 {
-    for (const ControlClass &entry : kClasses) {
-        if (className == QLatin1StringView(entry.name))
-            return &entry;
-    }
-    return nullptr;
+    return Control::applySkinProperty(static_cast<Control *>(control), property);
 }
+
+template <class Control> constexpr ControlClass Entry(const char *name)
+{
+    return {name, &Make<Control>, &Apply<Control>};
+}
+
+constexpr std::array kClasses = {
+    Entry<TuXnCombobox>("TuXnCombobox"),
+    Entry<TuImageButton>("TuImageButton"),
+    Entry<TuURLButton>("TuURLButton"),
+    Entry<TuStartBtton>("TuStartBtton"),
+    Entry<TuMinimizeButton>("TuMinimizeButton"),
+    Entry<TuCloseButton>("TuCloseButton"),
+    Entry<TuConfigButton>("TuConfigButton"),
+    Entry<TuRegisterButton>("TuRegisterButton"),
+    Entry<TuChangePassButton>("TuChangePassButton"),
+    Entry<TuGetBackPassButton>("TuGetBackPassButton"),
+    Entry<TuWebBrowser>("TuWebBrowser"),
+    Entry<TuCurProgressBar>("TuCurProgressBar"),
+    Entry<TuAllProgressBar>("TuAllProgressBar"),
+    Entry<TuLable>("TuLable"),
+    Entry<TuInfLable>("TuInfLable"),
+    Entry<TuImage>("TuImage"),
+    Entry<TuTreeView>("TuTreeView"),
+    Entry<TuServerCombobox>("TuServerCombobox"),
+    Entry<TuResolutionCombobox>("TuResolutionCombobox"),
+    Entry<TuResolutionButton>("TuResolutionButton"),
+    Entry<TuRepairButton>("TuRepairButton"),
+    Entry<TuMemoryPwCheckBox>("TuMemoryPwCheckBox"),
+    Entry<TuDwonDropButton>("TuDwonDropButton"),
+    Entry<TuCombobox>("TuCombobox"),
+    Entry<TuForm>("TuForm"),
+    Entry<TuIDEdit>("TuIDEdit"),
+    Entry<TuPWEdit>("TuPWEdit"),
+    Entry<TuPhoneBtn>("TuPhoneBtn"),
+    Entry<TuPhoneRepairButton>("TuPhoneRepairButton"),
+    Entry<TuSwitch>("TuSwitch"),
+};
 
 } // namespace
 
@@ -73,9 +74,34 @@ std::span<const ControlClass> RegisteredControlClasses()
     return kClasses;
 }
 
-bool IsRegisteredControlClass(const QString &className)
+const ControlClass *FindControlClass(const QString &className)
 {
-    return Find(className) != nullptr;
+    for (const ControlClass &entry : kClasses) {
+        if (className == QLatin1StringView(entry.name))
+            return &entry;
+    }
+    return nullptr;
+}
+
+SkinOutcome PropertyOfOtherClasses(const SkinProperty &property)
+{
+    if (property.is("Ctl3D"))
+        return property.flag() ? SkinOutcome::Applied : SkinOutcome::BadValue;
+    if (property.is("BorderStyle"))
+        return property.ident() ? SkinOutcome::Applied : SkinOutcome::BadValue;
+    if (property.is("Color")) {
+        const auto color = property.color();
+        if (!color)
+            return SkinOutcome::BadValue;
+        return color->isValid() ? SkinOutcome::Unknown : SkinOutcome::Applied;
+    }
+    if (property.is("Caption") || property.is("Text"))
+        return property.text() ? SkinOutcome::Unknown : SkinOutcome::BadValue;
+    for (const char *name : {"Transparent", "Stretch", "Center", "Proportional", "WordWrap", "checked"}) {
+        if (property.is(name))
+            return property.flag() ? SkinOutcome::Unknown : SkinOutcome::BadValue;
+    }
+    return SkinOutcome::Unknown;
 }
 
 UnknownControlClass::UnknownControlClass(const QString &className, const QString &formName,
@@ -88,7 +114,7 @@ UnknownControlClass::UnknownControlClass(const QString &className, const QString
 QWidget *CreateControl(const QString &className, QWidget *parent, const QString &formName,
                        const QString &componentName)
 {
-    const ControlClass *entry = Find(className);
+    const ControlClass *entry = FindControlClass(className);
     if (!entry)
         throw UnknownControlClass(className, formName, componentName);
     QWidget *control = entry->create(parent);

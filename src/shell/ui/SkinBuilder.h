@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FormTree.h"
+#include "shell/ui/SkinValues.h"
 
 #include <QColor>
 #include <QList>
@@ -41,7 +42,9 @@ struct SkinBuildResult {
 // Builds a skin onto an existing form: the root object's own properties go to the form, each
 // child object becomes a registered control under its parent. Unknown classes (with their
 // children) and unknown or unusable properties are skipped and reported; absurd sizes and
-// positions are clamped; pictures that cannot be read leave the control without one.
+// positions are clamped (kMaxSkinExtent, kMaxSkinOffset); pictures that cannot be read leave the
+// control without one. Each control's class applies the properties of its own
+// (ControlClass::apply), the builder those every control has.
 SkinBuildResult BuildSkin(const FormObject &root, QWidget *form);
 
 // The skin's Tag and Hint of a control (0 and empty unless set).
@@ -49,9 +52,5 @@ qint64 SkinTag(const QWidget *control);
 void SetSkinTag(QWidget *control, qint64 tag);
 QString SkinHint(const QWidget *control);
 void SetSkinHint(QWidget *control, const QString &hint);
-
-// Positions and sizes outside these bounds are clamped.
-constexpr int kMaxSkinExtent = 4096;
-constexpr int kMaxSkinOffset = 4096;
 
 } // namespace zel

@@ -1,7 +1,11 @@
 #include "shell/ui/SkinValues.h"
 
-#include <QImage>
+#include "core/GraphicPayload.h"
+#include "shell/ui/controls/SkinFonts.h"
 
+#include <QWidget>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -128,6 +132,25 @@ std::optional<QColor> VclColorFromValue(const FormValue &value)
     return std::nullopt;
 }
 
+std::optional<Qt::CursorShape> VclCursorByName(QStringView ident)
+{
+    static const QList<std::pair<QString, Qt::CursorShape>> cursors = {
+        {QStringLiteral("crDefault"), Qt::ArrowCursor},
+        {QStringLiteral("crArrow"), Qt::ArrowCursor},
+        {QStringLiteral("crHandPoint"), Qt::PointingHandCursor},
+        {QStringLiteral("crIBeam"), Qt::IBeamCursor},
+        {QStringLiteral("crHourGlass"), Qt::WaitCursor},
+        {QStringLiteral("crCross"), Qt::CrossCursor},
+        {QStringLiteral("crSizeAll"), Qt::SizeAllCursor},
+        {QStringLiteral("crNo"), Qt::ForbiddenCursor},
+    };
+    for (const auto &[name, shape] : cursors) {
+        if (ident.compare(name, Qt::CaseInsensitive) == 0)
+            return shape;
+    }
+    return std::nullopt;
+}
+
 std::optional<qint64> FormInteger(const FormValue &value)
 {
     if (value.isInteger())
@@ -175,6 +198,138 @@ void ApplyPictureDensity(QImage &picture)
             picture.setDevicePixelRatio(scale);
             return;
         }
+    }
+}
+
+int ClampSkinValue(const QString &what, qint64 value, int low, int high,
+                   const std::function<void(const QString &problem)> &report)
+{
+    if (value >= low && value <= high)
+        return int(value);
+    const int used = int(std::clamp<qint64>(value, low, high));
+    report(QStringLiteral("%1 %2 out of range, %3 used").arg(what).arg(value).arg(used));
+    return used;
+}
+
+SkinOutcome SkinFontParts::read(const QString &part, const FormValue &value)
+{
+    auto is = [&](const char *partName) {
+        return part.compare(QLatin1StringView(partName), Qt::CaseInsensitive) == 0;
+    };
+    if (is("Name")) {
+        const auto text = FormText(value);
+        if (!text)
+            return SkinOutcome::BadValue;
+        name = *text;
+    } else if (is("Height") || is("Size")) {
+        const auto number = FormInteger(value);
+        if (!number)
+            return SkinOutcome::BadValue;
+        (is("Size") ? points : pixels) = *number;
+        (is("Size") ? pixels : points).reset();
+    } else if (is("Color")) {
+        const auto wanted = VclColorFromValue(value);
+        if (!wanted)
+            return SkinOutcome::BadValue;
+        color = *wanted;
+    } else if (is("Style")) {
+        if (value.type != FormValue::Type::Set)
+            return SkinOutcome::BadValue;
+        style = value.set;
+    } else if (!is("Charset") && !is("Pitch")) {
+        // The character set and pitch pick a Windows face; the families' fallbacks cover both.
+        return SkinOutcome::Unknown;
+    }
+    return SkinOutcome::Applied;
+}
+
+QFont SkinFontParts::mergedInto(QFont font) const
+{
+    if (name) {
+        const QStringList families = SkinFontFamilies(*name);
+        if (!families.isEmpty())
+            font.setFamilies(families);
+    }
+    if (points)
+        font.setPointSize(int(std::clamp<qint64>(*points, 1, 200)));
+    else if (pixels)
+        font.setPixelSize(int(std::clamp<qint64>(std::abs(*pixels), 1, 400)));
+    if (style) {
+        auto has = [&](const char *flag) {
+            return style->contains(QLatin1StringView(flag), Qt::CaseInsensitive);
+        };
+        font.setBold(has("fsBold"));
+        font.setItalic(has("fsItalic"));
+        font.setUnderline(has("fsUnderline"));
+        font.setStrikeOut(has("fsStrikeOut"));
+    }
+    return font;
+}
+
+SkinProperty::SkinProperty(const FormProperty &property, Report report, QList<SkinPendingFont> &pendingFonts)
+    : m_property(property), m_report(std::move(report)), m_pendingFonts(pendingFonts)
+{}
+
+bool SkinProperty::is(const char *name) const
+{
+    return m_property.name.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0;
+}
+
+bool SkinProperty::startsWith(const char *prefix) const
+{
+    return m_property.name.startsWith(QLatin1StringView(prefix), Qt::CaseInsensitive);
+}
+
+std::optional<QByteArray> SkinProperty::pictureFile() const
+{
+    if (value().type != FormValue::Type::Binary)
+        return std::nullopt;
+    const std::optional<GraphicPayload> payload = DecodeGraphicPayload(value().binary);
+    return payload ? payload->file : QByteArray();
+}
+
+std::optional<QImage> SkinProperty::picture() const
+{
+    if (value().type != FormValue::Type::Binary)
+        return std::nullopt;
+    const std::optional<GraphicPayload> payload = DecodeGraphicPayload(value().binary);
+    const QByteArray file = payload ? payload->file : QByteArray();
+    QImage picture;
+    if (!file.isEmpty() && !picture.loadFromData(file))
+        reportUnreadablePicture();
+    ApplyPictureDensity(picture);
+    if (!payload && !value().binary.isEmpty())
+        reportUnreadablePicture();
+    return picture;
+}
+
+void SkinProperty::reportUnreadablePicture() const
+{
+    problem(QStringLiteral("picture %1 could not be read").arg(name()));
+}
+
+int SkinProperty::clamp(qint64 value, int low, int high) const
+{
+    return ClampSkinValue(name(), value, low, high, m_report);
+}
+
+SkinFontParts &SkinProperty::pendingFont(const QString &fontName,
+                                         std::function<void(const SkinFontParts &)> apply) const
+{
+    for (SkinPendingFont &font : m_pendingFonts) {
+        if (font.name == fontName)
+            return font.parts;
+    }
+    m_pendingFonts.append({fontName, {}, std::move(apply)});
+    return m_pendingFonts.last().parts;
+}
+
+void SetPaletteColors(QWidget *control, std::initializer_list<QPalette::ColorRole> roles, const QColor &color)
+{
+    for (const QPalette::ColorRole role : roles) {
+        QPalette colours = control->palette();
+        colours.setColor(role, color);
+        control->setPalette(colours);
     }
 }
 

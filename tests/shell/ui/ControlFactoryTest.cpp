@@ -242,6 +242,166 @@ TEST(ControlFactory, EveryClassIsBuiltFromASkinWithItsKeyProperties)
     }
 }
 
+// One property of a single object of that class, read from skin text.
+FormProperty PropertyOf(const char *className, const char *property)
+{
+    const QMap<QString, QByteArray> files = {
+        {QStringLiteral("blue.png"), SolidPng(QColor(0x20, 0x80, 0xE0))}};
+    const QString text = QStringLiteral("object F: TMainForm\n  object C: %1\n    %2\n  end\nend\n")
+                             .arg(QString::fromLatin1(className), QString::fromUtf8(property));
+    return SkinFromText(text.toUtf8().constData(), files).children.value(0).properties.value(0);
+}
+
+struct OwnApplied {
+    SkinOutcome outcome;
+    QStringList problems;
+};
+
+// Hands the property to the class, as the builder does, and then the fonts the class keeps for
+// after the object's last property.
+OwnApplied ApplyOwn(const ControlClass &entry, QWidget *control, const FormProperty &property)
+{
+    OwnApplied applied;
+    QList<SkinPendingFont> fonts;
+    const SkinProperty::Report report = [&](const QString &text) { applied.problems << text; };
+    applied.outcome = entry.apply(control, SkinProperty(property, report, fonts));
+    for (const SkinPendingFont &font : fonts)
+        font.apply(font.parts);
+    return applied;
+}
+
+// A property of its own for every registered class, applied by the class without the builder.
+TEST(ControlFactory, EveryClassAppliesItsOwnProperties)
+{
+    const std::vector<ClassCase> own = {
+        {"TuXnCombobox", "Ctl3D = False", [](QWidget *w) { EXPECT_FALSE(As<TuXnCombobox>(w)->ctl3D()); }},
+        {"TuImageButton", "PictureDisabled.Data = {@blue.png}",
+         [](QWidget *w) { ExpectPicture(w, TuImageButton::PictureState::Disabled); }},
+        {"TuURLButton", "URLKind = ukContactPage",
+         [](QWidget *w) { EXPECT_EQ(As<TuURLButton>(w)->URLKind(), TuURLKind::ukContactPage); }},
+        {"TuStartBtton", "PictureHot.Data = {@blue.png}",
+         [](QWidget *w) { ExpectPicture(w, TuImageButton::PictureState::Hot); }},
+        {"TuMinimizeButton", "Caption = '最小化'",
+         [](QWidget *w) { EXPECT_EQ(As<TuMinimizeButton>(w)->text(), QStringLiteral("最小化")); }},
+        {"TuCloseButton", "PictureDown.Data = {@blue.png}",
+         [](QWidget *w) { ExpectPicture(w, TuImageButton::PictureState::Down); }},
+        {"TuConfigButton", "Picture.Data = {@blue.png}", [](QWidget *w) { ExpectPicture(w); }},
+        {"TuRegisterButton", "Caption = '注册'",
+         [](QWidget *w) { EXPECT_EQ(As<TuRegisterButton>(w)->text(), QStringLiteral("注册")); }},
+        {"TuChangePassButton", "Picture.Data = {@blue.png}", [](QWidget *w) { ExpectPicture(w); }},
+        {"TuGetBackPassButton", "PictureHot.Data = {@blue.png}",
+         [](QWidget *w) { ExpectPicture(w, TuImageButton::PictureState::Hot); }},
+        {"TuWebBrowser", "OpenUrl = 'http://news.example/'",
+         [](QWidget *w) {
+             EXPECT_EQ(As<TuWebBrowser>(w)->OpenUrl(), QStringLiteral("http://news.example/"));
+         }},
+        {"TuCurProgressBar", "Max = 7", [](QWidget *w) { EXPECT_EQ(As<TuCurProgressBar>(w)->maximum(), 7); }},
+        {"TuAllProgressBar", "BackgroundColor = clTeal",
+         [](QWidget *w) { EXPECT_EQ(As<TuAllProgressBar>(w)->backgroundColor(), QColor(0, 0x80, 0x80)); }},
+        {"TuLable", "Alignment = taRightJustify",
+         [](QWidget *w) {
+             EXPECT_EQ(As<TuLable>(w)->alignment(), Qt::AlignRight | Qt::AlignTop)
+                 << "the vertical part stays";
+         }},
+        {"TuInfLable", "Transparent = False", [](QWidget *w) { EXPECT_TRUE(w->autoFillBackground()); }},
+        {"TuImage", "Picture.Data = {@blue.png}",
+         [](QWidget *w) { EXPECT_TRUE(As<TuImage>(w)->hasPicture()); }},
+        {"TuTreeView", "Color = clNavy",
+         [](QWidget *w) { EXPECT_EQ(w->palette().color(QPalette::Base), QColor(0, 0, 0x80)); }},
+        {"TuServerCombobox", "Items.Strings = (\n      'a'\n      'b')",
+         [](QWidget *w) { EXPECT_EQ(As<TuServerCombobox>(w)->count(), 2); }},
+        {"TuResolutionCombobox", "ButtonPicture.Data = {@blue.png}",
+         [](QWidget *w) {
+             EXPECT_EQ(As<TuResolutionCombobox>(w)->buttonPicture().pixelColor(0, 0),
+                       QColor(0x20, 0x80, 0xE0));
+         }},
+        {"TuResolutionButton", "Caption = '分辨率'",
+         [](QWidget *w) { EXPECT_EQ(As<TuResolutionButton>(w)->text(), QStringLiteral("分辨率")); }},
+        {"TuRepairButton", "PictureDown.Data = {@blue.png}",
+         [](QWidget *w) { ExpectPicture(w, TuImageButton::PictureState::Down); }},
+        {"TuMemoryPwCheckBox", "checked = True",
+         [](QWidget *w) { EXPECT_TRUE(As<TuMemoryPwCheckBox>(w)->isChecked()); }},
+        {"TuDwonDropButton", "Caption = 'x'",
+         [](QWidget *w) { EXPECT_EQ(As<TuDwonDropButton>(w)->text(), QStringLiteral("x")); }},
+        {"TuCombobox", "Text = 'player2'",
+         [](QWidget *w) { EXPECT_EQ(As<TuCombobox>(w)->currentText(), QStringLiteral("player2")); }},
+        {"TuForm", "Caption = '登录器'",
+         [](QWidget *w) { EXPECT_EQ(w->windowTitle(), QStringLiteral("登录器")); }},
+        {"TuIDEdit", "HelpTextFont.Color = clRed",
+         [](QWidget *w) { EXPECT_EQ(As<TuIDEdit>(w)->helpTextColor(), QColor(0xFF, 0, 0)); }},
+        {"TuPWEdit", "MaxLength = 0", [](QWidget *w) { EXPECT_EQ(As<TuPWEdit>(w)->maxLength(), 32767); }},
+        {"TuPhoneBtn", "Color = clRed",
+         [](QWidget *w) { EXPECT_EQ(w->palette().color(QPalette::Button), QColor(0xFF, 0, 0)); }},
+        {"TuPhoneRepairButton", "Picture.Data = {@blue.png}", [](QWidget *w) { ExpectPicture(w); }},
+        {"TuSwitch", "State = tssOn",
+         [](QWidget *w) { EXPECT_EQ(As<TuSwitch>(w)->state(), TuSwitch::tssOn); }},
+    };
+    ASSERT_EQ(own.size(), RegisteredControlClasses().size());
+    for (size_t i = 0; i < own.size(); ++i) {
+        const ClassCase &c = own[i];
+        SCOPED_TRACE(c.className);
+        const ControlClass &entry = RegisteredControlClasses()[i];
+        ASSERT_EQ(QString::fromLatin1(entry.name), QString::fromLatin1(c.className));
+        QWidget parent;
+        QWidget *control = entry.create(&parent);
+        const OwnApplied applied = ApplyOwn(entry, control, PropertyOf(c.className, c.properties));
+        EXPECT_EQ(applied.outcome, SkinOutcome::Applied);
+        EXPECT_TRUE(applied.problems.isEmpty()) << applied.problems.join(QLatin1Char('\n')).toStdString();
+        c.check(control);
+    }
+}
+
+// What a class says to a property that is not its own, to a value it cannot use, and to one it
+// takes with a problem.
+TEST(ControlFactory, ClassesLeaveOtherPropertiesAlone)
+{
+    struct Case {
+        const char *className;
+        const char *property;
+        SkinOutcome outcome;
+        QStringList problems;
+    };
+    const std::vector<Case> cases = {
+        {"TuStartBtton", "URL = 'http://misplaced.example/'", SkinOutcome::Unknown, {}},
+        {"TuLable", "Picture.Data = {@blue.png}", SkinOutcome::Unknown, {}},
+        {"TuServerCombobox", "ButtonPicture.Data = {@blue.png}", SkinOutcome::Unknown, {}},
+        {"TuSwitch", "Caption = 'on'", SkinOutcome::Unknown, {}},
+        {"TuImage", "Color = clRed", SkinOutcome::Unknown, {}},
+        {"TuTreeView", "Text = 'x'", SkinOutcome::Unknown, {}},
+        // Those every control has are the builder's.
+        {"TuCurProgressBar", "Left = 5", SkinOutcome::Unknown, {}},
+        {"TuPWEdit", "Font.Color = clRed", SkinOutcome::Unknown, {}},
+        {"TuForm", "Visible = False", SkinOutcome::Unknown, {}},
+        {"TuURLButton", "URLKind = ukNowhere", SkinOutcome::BadValue, {}},
+        {"TuLable", "Alignment = 'right'", SkinOutcome::BadValue, {}},
+        {"TuImage", "Picture.Data = 5", SkinOutcome::BadValue, {}},
+        {"TuSwitch",
+         "SwitchWidth = 100000",
+         SkinOutcome::Applied,
+         {QStringLiteral("SwitchWidth 100000 out of range, 4096 used")}},
+        {"TuCloseButton",
+         "Picture.Data = {0102}",
+         SkinOutcome::Applied,
+         {QStringLiteral("picture Picture.Data could not be read")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.className) + " " + c.property);
+        const ControlClass *entry = FindControlClass(QString::fromLatin1(c.className));
+        ASSERT_TRUE(entry);
+        QWidget parent;
+        QWidget *control = entry->create(&parent);
+        const QRect geometry = control->geometry();
+        const OwnApplied applied = ApplyOwn(*entry, control, PropertyOf(c.className, c.property));
+        EXPECT_EQ(applied.outcome, c.outcome);
+        EXPECT_EQ(applied.problems.join(QLatin1Char('\n')).toStdString(),
+                  c.problems.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(control->geometry(), geometry);
+        EXPECT_FALSE(control->isHidden());
+    }
+    EXPECT_EQ(FindControlClass(QStringLiteral("TButton")), nullptr);
+    EXPECT_EQ(FindControlClass(QStringLiteral("tulable")), nullptr) << "class names are spelt exactly";
+}
+
 TEST(ControlFactory, UnknownClassIsReportedWithFormAndComponent)
 {
     QWidget parent;

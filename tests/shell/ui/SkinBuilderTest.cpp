@@ -139,6 +139,84 @@ end
     EXPECT_EQ(result.problems.size(), 7) << result.problems.join(QLatin1Char('\n')).toStdString();
 }
 
+// A property only another class has is skipped as unknown; a value of the wrong kind for a
+// property some classes have is reported as such whichever class carries it; looks that only
+// some classes draw (Ctl3D, BorderStyle, a colour of none) pass silently.
+TEST(SkinBuilder, PropertiesOfOtherClassesAreReportedByName)
+{
+    const FormObject skin = SkinFromText(R"(object MainForm: TMainForm
+  Stretch = True
+  object Start: TuStartBtton
+    URL = 'http://misplaced.example/'
+    Stretch = True
+    Stretch = 'yes'
+    HelpText = 'x'
+    Ctl3D = False
+    BorderStyle = bsNone
+    Color = clNone
+  end
+  object Name: TuLable
+    ButtonPicture.Data = {@png}
+    Picture.Data = {@png}
+    Caption = 5
+    Items.Strings = (
+      'a')
+    checked = True
+  end
+  object Bar: TuCurProgressBar
+    Color = clRed
+    Color = 'red'
+    Caption = 'no caption'
+    State = tssOn
+  end
+  object Servers: TuServerCombobox
+    ButtonPicture.Data = {@png}
+    Ctl3D = 1
+    Text = 'first'
+    Alignment = taCenter
+  end
+  object Toggle: TuSwitch
+    Caption = 'on'
+    Position = 5
+    OpenUrl = 'http://news.example/'
+  end
+end
+)",
+                                         {{QStringLiteral("png"), SolidPng(Qt::red)}});
+    TuForm form;
+    const SkinBuildResult result = BuildSkin(skin, &form);
+
+    const QStringList expected = {
+        QStringLiteral("MainForm.MainForm: unknown property Stretch skipped"),
+        QStringLiteral("MainForm.Start: unknown property URL skipped"),
+        QStringLiteral("MainForm.Start: unknown property Stretch skipped"),
+        QStringLiteral("MainForm.Start: property Stretch has a value that cannot be used"),
+        QStringLiteral("MainForm.Start: unknown property HelpText skipped"),
+        QStringLiteral("MainForm.Name: unknown property ButtonPicture.Data skipped"),
+        QStringLiteral("MainForm.Name: unknown property Picture.Data skipped"),
+        QStringLiteral("MainForm.Name: property Caption has a value that cannot be used"),
+        QStringLiteral("MainForm.Name: unknown property Items.Strings skipped"),
+        QStringLiteral("MainForm.Name: unknown property checked skipped"),
+        QStringLiteral("MainForm.Bar: unknown property Color skipped"),
+        QStringLiteral("MainForm.Bar: property Color has a value that cannot be used"),
+        QStringLiteral("MainForm.Bar: unknown property Caption skipped"),
+        QStringLiteral("MainForm.Bar: unknown property State skipped"),
+        QStringLiteral("MainForm.Servers: unknown property ButtonPicture.Data skipped"),
+        QStringLiteral("MainForm.Servers: property Ctl3D has a value that cannot be used"),
+        QStringLiteral("MainForm.Servers: unknown property Alignment skipped"),
+        QStringLiteral("MainForm.Toggle: unknown property Caption skipped"),
+        QStringLiteral("MainForm.Toggle: unknown property Position skipped"),
+        QStringLiteral("MainForm.Toggle: unknown property OpenUrl skipped"),
+    };
+    EXPECT_EQ(result.problems.join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(result.controls.size(), 5);
+    EXPECT_TRUE(result.control<TuLable>(QStringLiteral("Name"))->text().isEmpty());
+    EXPECT_EQ(result.control<QComboBox>(QStringLiteral("Servers"))->placeholderText(),
+              QStringLiteral("first"))
+        << "the class's own properties beside the skipped ones still apply";
+}
+
 TEST(SkinBuilder, SkinOfStandardClassesOnlyLeavesAnEmptyForm)
 {
     const FormObject skin = SkinFromText(R"(object Form1: TForm1

@@ -1,5 +1,7 @@
 #include "shell/ui/controls/TuCombobox.h"
 
+#include "shell/ui/SkinValues.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,13 +18,62 @@ bool IsEnter(const QEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+SkinOutcome ApplyComboBoxProperty(QComboBox *combo, const SkinProperty &property)
+{
+    if (property.is("Text")) {
+        return ApplyValue(property.text(), [combo](const QString &text) {
+            if (combo->isEditable())
+                combo->setEditText(text);
+            else
+                combo->setPlaceholderText(text);
+        });
+    }
+    if (property.is("Color")) {
+        // A list-only combo box is drawn as a button.
+        return ApplyBackground(property, [combo](const QColor &color) {
+            SetPaletteColors(combo, {QPalette::Base, QPalette::Window, QPalette::Button}, color);
+        });
+    }
+    if (property.is("Items.Strings")) {
+        if (property.value().type != FormValue::Type::List)
+            return SkinOutcome::BadValue;
+        for (const FormValue &item : property.value().list) {
+            if (const auto text = FormText(item))
+                combo->addItem(*text);
+        }
+        return SkinOutcome::Applied;
+    }
+    if (property.is("ItemIndex")) {
+        return ApplyValue(property.number(), [combo](qint64 index) {
+            combo->setCurrentIndex(index >= 0 && index < combo->count() ? int(index) : -1);
+        });
+    }
+    return SkinOutcome::Unknown;
+}
+
 } // namespace
 
 TuServerCombobox::TuServerCombobox(QWidget *parent) : QComboBox(parent) {}
 
+SkinOutcome TuServerCombobox::applySkinProperty(TuServerCombobox *combo, const SkinProperty &property)
+{
+    return ApplyComboBoxProperty(combo, property);
+}
+
 DropButtonCombobox::DropButtonCombobox(QWidget *parent)
     : QComboBox(parent), m_buttonPicture(QStringLiteral(":/zel/DROPCMD.bmp"))
 {}
+
+SkinOutcome DropButtonCombobox::applySkinProperty(DropButtonCombobox *combo, const SkinProperty &property)
+{
+    if (property.is("ButtonPicture.Data")) {
+        return ApplyValue(property.picture(),
+                          [combo](const QImage &picture) { combo->setButtonPicture(picture); });
+    }
+    if (property.is("Ctl3D"))
+        return ApplyValue(property.flag(), [combo](bool on) { combo->setCtl3D(on); });
+    return ApplyComboBoxProperty(combo, property);
+}
 
 void DropButtonCombobox::setButtonPicture(const QImage &picture)
 {

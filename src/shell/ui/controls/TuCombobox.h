@@ -5,11 +5,17 @@
 
 namespace zel {
 
+class SkinProperty;
+enum class SkinOutcome;
+
 // Server combo box.
 class TuServerCombobox : public QComboBox {
     Q_OBJECT
 public:
     explicit TuServerCombobox(QWidget *parent = nullptr);
+
+    // Takes Text, Color, Items.Strings and ItemIndex; Unknown for any other property.
+    static SkinOutcome applySkinProperty(TuServerCombobox *combo, const SkinProperty &property);
 };
 
 // Combo box that, with the 3-D look off, paints a thin blue outline and its own drop-button
@@ -18,6 +24,9 @@ class DropButtonCombobox : public QComboBox {
     Q_OBJECT
 public:
     explicit DropButtonCombobox(QWidget *parent = nullptr);
+
+    // ButtonPicture.Data and Ctl3D beside what every combo box takes (as TuServerCombobox).
+    static SkinOutcome applySkinProperty(DropButtonCombobox *combo, const SkinProperty &property);
 
     void setButtonPicture(const QImage &picture);
     QImage buttonPicture() const { return m_buttonPicture; }

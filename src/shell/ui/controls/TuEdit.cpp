@@ -1,5 +1,6 @@
 #include "shell/ui/controls/TuEdit.h"
 
+#include "shell/ui/SkinValues.h"
 #include "shell/ui/controls/SkinFonts.h"
 
 #include <QKeyEvent>
@@ -29,6 +30,41 @@ TuEdit::TuEdit(QWidget *parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetCenter();
+}
+
+SkinOutcome TuEdit::applySkinProperty(TuEdit *edit, const SkinProperty &property)
+{
+    if (property.is("Text"))
+        return ApplyValue(property.text(), [edit](const QString &text) { edit->setText(text); });
+    if (property.is("Color")) {
+        return ApplyBackground(property, [edit](const QColor &color) {
+            SetPaletteColors(edit, {QPalette::Base, QPalette::Window, QPalette::Button}, color);
+        });
+    }
+    if (property.is("Ctl3D"))
+        return ApplyValue(property.flag(), [edit](bool on) { edit->setCtl3D(on); });
+    if (property.is("BorderStyle")) {
+        return ApplyValue(property.ident(), [edit](const QString &style) {
+            edit->setFrame(style.compare(QLatin1StringView("bsNone"), Qt::CaseInsensitive) != 0);
+        });
+    }
+    if (property.is("HelpText"))
+        return ApplyValue(property.text(), [edit](const QString &text) { edit->SetHelpText(text); });
+    if (property.is("MaxLength")) {
+        // 0 means no limit.
+        return ApplyValue(property.number(), [edit](qint64 length) {
+            edit->setMaxLength(length > 0 && length < 32767 ? int(length) : 32767);
+        });
+    }
+    if (!property.startsWith("HelpTextFont."))
+        return SkinOutcome::Unknown;
+    SkinFontParts &wanted =
+        property.pendingFont(QStringLiteral("HelpTextFont"), [edit](const SkinFontParts &parts) {
+            edit->SetHelpTextFont(parts.mergedInto(edit->helpTextFont()));
+            if (parts.color && parts.color->isValid())
+                edit->setHelpTextColor(*parts.color);
+        });
+    return wanted.read(property.name().mid(13), property.value());
 }
 
 void TuEdit::SetHelpText(const QString &text)

@@ -6,12 +6,19 @@
 
 namespace zel {
 
+class SkinProperty;
+enum class SkinOutcome;
+
 // Edit that shows a grey hint while it is empty and unfocused, keeps its text vertically
 // centred, and swallows the Enter key.
 class TuEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TuEdit(QWidget *parent = nullptr);
+
+    // Takes Text, Color, Ctl3D, BorderStyle, HelpText, MaxLength and HelpTextFont; Unknown for any
+    // other property.
+    static SkinOutcome applySkinProperty(TuEdit *edit, const SkinProperty &property);
 
     // The first hint ever set becomes the one the window restores (helpTextDef).
     void SetHelpText(const QString &text);

@@ -1,5 +1,7 @@
 #include "shell/ui/controls/TuForm.h"
 
+#include "shell/ui/SkinValues.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
@@ -16,6 +18,18 @@ TuCustomForm::~TuCustomForm()
 {
     if (m_drag == Drag::System)
         qApp->removeEventFilter(this);
+}
+
+SkinOutcome TuCustomForm::applySkinProperty(QWidget *form, const SkinProperty &property)
+{
+    if (property.is("Caption"))
+        return ApplyValue(property.text(), [form](const QString &text) { form->setWindowTitle(text); });
+    if (!property.is("Color"))
+        return SkinOutcome::Unknown;
+    return ApplyBackground(property, [form](const QColor &color) {
+        SetPaletteColors(form, {QPalette::Window, QPalette::Button}, color);
+        form->setAutoFillBackground(true);
+    });
 }
 
 TuCustomForm *TuCustomForm::formOf(const QWidget *control)

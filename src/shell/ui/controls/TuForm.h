@@ -6,6 +6,8 @@
 namespace zel {
 
 class IuApplication;
+class SkinProperty;
+enum class SkinOutcome;
 
 // Borderless form that the mouse can drag by its bare surface and by its labels and images.
 // It holds the launcher interface its buttons call.
@@ -14,6 +16,10 @@ class TuCustomForm : public QWidget {
 public:
     explicit TuCustomForm(QWidget *parent = nullptr);
     ~TuCustomForm() override;
+
+    // Takes Caption (the window title) and Color; Unknown for any other property. The widget a
+    // skin's root object is built onto takes them the same way.
+    static SkinOutcome applySkinProperty(QWidget *form, const SkinProperty &property);
 
     // Not owned; nullptr (the default) leaves the buttons without launcher actions.
     void setApplication(IuApplication *application) { m_application = application; }

@@ -22,6 +22,29 @@ void TuImage::clearPicture()
     update();
 }
 
+SkinOutcome TuImage::applySkinProperty(TuImage *image, const SkinProperty &property)
+{
+    if (property.is("Picture.Data")) {
+        const std::optional<QByteArray> file = property.pictureFile();
+        if (!file)
+            return SkinOutcome::BadValue;
+        if (!file->isEmpty() && !image->loadPicture(*file))
+            property.reportUnreadablePicture();
+        if (file->isEmpty())
+            image->clearPicture();
+        return SkinOutcome::Applied;
+    }
+    if (property.is("Stretch"))
+        return ApplyValue(property.flag(), [image](bool on) { image->setStretch(on); });
+    if (property.is("Center"))
+        return ApplyValue(property.flag(), [image](bool on) { image->setCenter(on); });
+    if (property.is("Proportional"))
+        return ApplyValue(property.flag(), [image](bool on) { image->setProportional(on); });
+    if (property.is("Transparent"))
+        return property.flag() ? SkinOutcome::Applied : SkinOutcome::BadValue;
+    return SkinOutcome::Unknown;
+}
+
 bool TuImage::loadPicture(const QByteArray &file)
 {
     clearPicture();

@@ -10,12 +10,19 @@ class QMovie;
 
 namespace zel {
 
+class SkinProperty;
+enum class SkinOutcome;
+
 // Picture control; GIF pictures play. A press on it drags the window.
 class TuImage : public QWidget {
     Q_OBJECT
 public:
     explicit TuImage(QWidget *parent = nullptr);
     ~TuImage() override;
+
+    // Takes Picture.Data, Stretch, Center, Proportional and Transparent (an image is always drawn
+    // transparent); Unknown for any other property.
+    static SkinOutcome applySkinProperty(TuImage *image, const SkinProperty &property);
 
     // Takes an image file (PNG, BMP, JPEG, GIF, ...). Returns false and leaves the control
     // without a picture when the bytes cannot be decoded.

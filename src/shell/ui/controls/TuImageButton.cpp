@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "shell/IuApplication.h"
+#include "shell/ui/SkinValues.h"
 #include "shell/ui/controls/TuForm.h"
 
 #include <QApplication>
@@ -17,6 +18,25 @@ TuImageButton::TuImageButton(QWidget *parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QAbstractButton::clicked, this, &TuImageButton::onClicked);
+}
+
+SkinOutcome TuImageButton::applySkinProperty(TuImageButton *button, const SkinProperty &property)
+{
+    static constexpr std::array<std::pair<const char *, PictureState>, 4> pictures = {{
+        {"Picture.Data", PictureState::Normal},
+        {"PictureHot.Data", PictureState::Hot},
+        {"PictureDown.Data", PictureState::Down},
+        {"PictureDisabled.Data", PictureState::Disabled},
+    }};
+    for (const auto &[name, state] : pictures) {
+        if (property.is(name)) {
+            return ApplyValue(property.picture(),
+                              [&](const QImage &picture) { button->setPicture(state, picture); });
+        }
+    }
+    if (property.is("Caption"))
+        return ApplyValue(property.text(), [button](const QString &text) { button->setText(text); });
+    return SkinOutcome::Unknown;
 }
 
 void TuImageButton::setPicture(PictureState state, const QImage &picture)
@@ -111,6 +131,23 @@ void TuImageButton::leaveEvent(QEvent *event)
 {
     QAbstractButton::leaveEvent(event);
     update();
+}
+
+SkinOutcome TuURLButton::applySkinProperty(TuURLButton *button, const SkinProperty &property)
+{
+    if (property.is("URL"))
+        return ApplyValue(property.text(), [button](const QString &url) { button->setURL(url); });
+    if (property.is("URLKind")) {
+        static const QStringList kinds = {QStringLiteral("ukCustom"), QStringLiteral("ukHomePage"),
+                                          QStringLiteral("ukPayPage"), QStringLiteral("ukContactPage")};
+        const std::optional<QString> ident = property.ident();
+        const qsizetype kind = ident ? kinds.indexOf(*ident) : -1;
+        if (kind < 0)
+            return SkinOutcome::BadValue;
+        button->setURLKind(TuURLKind(kind));
+        return SkinOutcome::Applied;
+    }
+    return TuImageButton::applySkinProperty(button, property);
 }
 
 void TuURLButton::action()

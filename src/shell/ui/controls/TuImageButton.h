@@ -9,6 +9,8 @@
 namespace zel {
 
 class IuApplication;
+class SkinProperty;
+enum class SkinOutcome;
 
 // Button drawn from pictures for its normal, hover, pressed and disabled states; the root of
 // the button family. A click first runs the attached OnClick, then the class's own action,
@@ -19,6 +21,10 @@ public:
     enum class PictureState { Normal, Hot, Down, Disabled };
 
     explicit TuImageButton(QWidget *parent = nullptr);
+
+    // Takes the skin's pictures (Picture.Data, PictureHot.Data, PictureDown.Data,
+    // PictureDisabled.Data) and Caption; Unknown for any other property.
+    static SkinOutcome applySkinProperty(TuImageButton *button, const SkinProperty &property);
 
     void setPicture(PictureState state, const QImage &picture);
     QImage picture(PictureState state) const;
@@ -59,6 +65,10 @@ class TuURLButton : public TuImageButton {
     Q_OBJECT
 public:
     using TuImageButton::TuImageButton;
+
+    // URL and URLKind beside the button's own.
+    static SkinOutcome applySkinProperty(TuURLButton *button, const SkinProperty &property);
+
     void setURL(const QString &url) { m_url = url; }
     QString URL() const { return m_url; }
     void setURLKind(TuURLKind kind) { m_kind = kind; }

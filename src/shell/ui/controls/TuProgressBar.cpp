@@ -1,13 +1,38 @@
 #include "shell/ui/controls/TuProgressBar.h"
 
+#include "shell/ui/SkinValues.h"
+
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <algorithm>
+#include <limits>
 
 namespace zel {
 
 TuProgressBar::TuProgressBar(QWidget *parent) : QProgressBar(parent)
 {
     setTextVisible(false);
+}
+
+SkinOutcome TuProgressBar::applySkinProperty(TuProgressBar *bar, const SkinProperty &property)
+{
+    if (property.is("BackgroundColor"))
+        return ApplyValue(property.color(), [bar](const QColor &color) { bar->setBackgroundColor(color); });
+    if (property.is("Transparent"))
+        return ApplyValue(property.flag(), [bar](bool on) { bar->setTransparent(on); });
+    void (QProgressBar::*set)(int) = nullptr;
+    if (property.is("Min"))
+        set = &QProgressBar::setMinimum;
+    else if (property.is("Max"))
+        set = &QProgressBar::setMaximum;
+    else if (property.is("Position"))
+        set = &QProgressBar::setValue;
+    else
+        return SkinOutcome::Unknown;
+    return ApplyValue(property.number(), [&](qint64 value) {
+        (bar->*set)(int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max())));
+    });
 }
 
 void TuProgressBar::setBackgroundColor(const QColor &color)

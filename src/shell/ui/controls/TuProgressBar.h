@@ -5,11 +5,17 @@
 
 namespace zel {
 
+class SkinProperty;
+enum class SkinOutcome;
+
 // Flat progress bar with a glossy green fill.
 class TuProgressBar : public QProgressBar {
     Q_OBJECT
 public:
     explicit TuProgressBar(QWidget *parent = nullptr);
+
+    // Takes BackgroundColor, Transparent, Min, Max and Position; Unknown for any other property.
+    static SkinOutcome applySkinProperty(TuProgressBar *bar, const SkinProperty &property);
 
     void setBackgroundColor(const QColor &color);
     QColor backgroundColor() const { return m_background; }

@@ -1,8 +1,11 @@
 #include "shell/ui/controls/TuSwitch.h"
 
+#include "shell/ui/SkinValues.h"
 #include "shell/ui/controls/SkinFonts.h"
 
 #include <QPainter>
+
+#include <array>
 
 namespace zel {
 
@@ -17,6 +20,50 @@ TuSwitch::TuSwitch(QWidget *parent)
     colours.setColor(QPalette::ButtonText, Qt::white);
     setPalette(colours);
     connect(this, &QAbstractButton::toggled, this, qOverload<>(&QWidget::update));
+}
+
+SkinOutcome TuSwitch::applySkinProperty(TuSwitch *toggle, const SkinProperty &property)
+{
+    using SetCaption = void (TuSwitch::*)(const QString &);
+    using SetSize = void (TuSwitch::*)(int);
+    using SetColour = void (TuSwitch::*)(const QColor &);
+    static constexpr std::array<std::pair<const char *, SetCaption>, 2> captions = {{
+        {"StateCaptions.CaptionOn", &TuSwitch::setCaptionOn},
+        {"StateCaptions.CaptionOff", &TuSwitch::setCaptionOff},
+    }};
+    static constexpr std::array<std::pair<const char *, SetSize>, 3> sizes = {{
+        {"SwitchWidth", &TuSwitch::setSwitchWidth},
+        {"SwitchHeight", &TuSwitch::setSwitchHeight},
+        {"ThumbWidth", &TuSwitch::setThumbWidth},
+    }};
+    static constexpr std::array<std::pair<const char *, SetColour>, 2> colours = {{
+        {"ThumbColor", &TuSwitch::setThumbColor},
+        {"FrameColor", &TuSwitch::setFrameColor},
+    }};
+    if (property.is("Color"))
+        return ApplyBackground(property, [toggle](const QColor &colour) { toggle->setColor(colour); });
+    if (property.is("State")) {
+        const std::optional<QString> ident = property.ident();
+        if (!ident || (*ident != QLatin1StringView("tssOn") && *ident != QLatin1StringView("tssOff")))
+            return SkinOutcome::BadValue;
+        toggle->setState(*ident == QLatin1StringView("tssOn") ? tssOn : tssOff);
+        return SkinOutcome::Applied;
+    }
+    for (const auto &[name, set] : captions) {
+        if (property.is(name))
+            return ApplyValue(property.text(), [&](const QString &caption) { (toggle->*set)(caption); });
+    }
+    for (const auto &[name, set] : sizes) {
+        if (property.is(name)) {
+            return ApplyValue(property.number(),
+                              [&](qint64 size) { (toggle->*set)(property.clamp(size, 0, kMaxSkinExtent)); });
+        }
+    }
+    for (const auto &[name, set] : colours) {
+        if (property.is(name))
+            return ApplyValue(property.color(), [&](const QColor &colour) { (toggle->*set)(colour); });
+    }
+    return SkinOutcome::Unknown;
 }
 
 void TuSwitch::setCaptionOn(const QString &caption)

@@ -5,6 +5,9 @@
 
 namespace zel {
 
+class SkinProperty;
+enum class SkinOutcome;
+
 // Painted on/off switch with a caption naming the current state (windowed / full screen).
 class TuSwitch : public QAbstractButton {
     Q_OBJECT
@@ -12,6 +15,10 @@ public:
     enum State { tssOff, tssOn };
 
     explicit TuSwitch(QWidget *parent = nullptr);
+
+    // Takes State, StateCaptions.CaptionOn and .CaptionOff, SwitchWidth, SwitchHeight, ThumbWidth
+    // and the colours (Color, ThumbColor, FrameColor); Unknown for any other property.
+    static SkinOutcome applySkinProperty(TuSwitch *toggle, const SkinProperty &property);
 
     void setState(State state) { setChecked(state == tssOn); }
     State state() const { return isChecked() ? tssOn : tssOff; }

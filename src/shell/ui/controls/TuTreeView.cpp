@@ -1,5 +1,7 @@
 #include "shell/ui/controls/TuTreeView.h"
 
+#include "shell/ui/SkinValues.h"
+
 #include <QEvent>
 #include <QStyledItemDelegate>
 
@@ -35,6 +37,15 @@ TuTreeView::TuTreeView(QWidget *parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new StylingDelegate(this));
     keepSelectionColours();
+}
+
+SkinOutcome TuTreeView::applySkinProperty(TuTreeView *tree, const SkinProperty &property)
+{
+    if (!property.is("Color"))
+        return SkinOutcome::Unknown;
+    return ApplyBackground(property, [tree](const QColor &color) {
+        SetPaletteColors(tree, {QPalette::Base, QPalette::Window, QPalette::Button}, color);
+    });
 }
 
 void TuTreeView::keepSelectionColours()

@@ -7,6 +7,9 @@
 
 namespace zel {
 
+class SkinProperty;
+enum class SkinOutcome;
+
 // Read-only server tree without frame or root decoration; the selection stays visible when
 // the tree loses the focus.
 class TuTreeView : public QTreeWidget {
@@ -16,6 +19,9 @@ public:
     using ItemStyler = std::function<void(QTreeWidgetItem *item, QStyleOptionViewItem &option)>;
 
     explicit TuTreeView(QWidget *parent = nullptr);
+
+    // Takes Color; Unknown for any other property.
+    static SkinOutcome applySkinProperty(TuTreeView *tree, const SkinProperty &property);
 
     void setItemStyler(ItemStyler styler) { m_styler = std::move(styler); }
     const ItemStyler &itemStyler() const { return m_styler; }

@@ -17,6 +17,9 @@ using BrowserView = QWebEngineView;
 
 namespace zel {
 
+class SkinProperty;
+enum class SkinOutcome;
+
 // Embedded browser (the news pane). The view starts with the first navigation, so a skin with a
 // browser costs nothing until a page is shown. Pages cannot open windows; a silent browser shows
 // no script dialogs. On Windows the view is a text browser (see TextPageView): it shows the
@@ -26,6 +29,9 @@ class TuWebBrowser : public QWidget {
 public:
     explicit TuWebBrowser(QWidget *parent = nullptr);
     ~TuWebBrowser() override;
+
+    // Takes OpenUrl; Unknown for any other property.
+    static SkinOutcome applySkinProperty(TuWebBrowser *browser, const SkinProperty &property);
 
     void navigate(const QUrl &url);
     // The engine's view; nullptr before the first navigation.
