@@ -61,7 +61,8 @@ TEST(DataFilePresence, AnythingElseLeavesNoDataFile)
          3},
         {"data file cut short",
          {{200, R"({"tvbn-version": "1.0.0.0", "tvbn-pcgamecfg": "x.dat"})"}, ScriptedResponse::cut(200, "0123456789", 4)},
-         3},
+         4}, // the cut transfer is tried again once; the 404 answers are not
+
     };
     for (const Case &c : cases) {
         MiniHttpServer server;
