@@ -243,7 +243,13 @@ void TDownLoadFile::transfer()
 // file is whole under its name.
 HttpTransfer TDownLoadFile::transferOnce()
 {
-    HttpTransfer result;
+    // A failed attempt: why, for the status line and the log, with what the transfer said of it.
+    const auto failed = [this](const QString &why, HttpTransfer outcome = {}) {
+        outcome.complete = false;
+        outcome.error = why;
+        fail(why);
+        return outcome;
+    };
     const QString part = PartName(FullName);
     const QString source = part + QStringLiteral(".url");
     QDir().mkpath(QFileInfo(FullName).absolutePath());
@@ -256,16 +262,12 @@ HttpTransfer TDownLoadFile::transferOnce()
         record = SideRecord();
         record.url = Url;
         if (!writeRecord(source, record)) {
-            result.error = QStringLiteral("无法写入 %1").arg(source);
-            fail(result.error);
-            return result;
+            return failed(QStringLiteral("无法写入 %1").arg(source));
         }
     }
     QFile out(part);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        result.error = QStringLiteral("无法写入 %1: %2").arg(part, out.errorString());
-        fail(result.error);
-        return result;
+        return failed(QStringLiteral("无法写入 %1: %2").arg(part, out.errorString()));
     }
     FWorkCountMax = offset;
     FWorkCountCur = offset;
@@ -274,7 +276,7 @@ HttpTransfer TDownLoadFile::transferOnce()
     {
         const QMutexLocker lock(&m_lock);
         if (FStop)
-            return result;
+            return HttpTransfer();
         m_active = &client;
     }
     const HttpTransfer t = DownloadInto(client, QUrl(Url), out, stallMs, [&](qint64 announced, qint64 received) {
@@ -292,28 +294,22 @@ HttpTransfer TDownLoadFile::transferOnce()
         // The server's idea of the file differs from ours: the next attempt starts from nothing.
         QFile::remove(part);
         QFile::remove(source);
-        result.error = client.reason();
-        fail(result.error);
-        return result;
+        return failed(client.reason());
     }
     if (answer != ResumingClient::Answer::Complete && !t.complete) {
-        result = t;
-        result.error = t.status >= 300 ? QStringLiteral("HTTP %1").arg(t.status) : t.error;
-        fail(result.error);
-        return result;
+        return failed(t.status >= 300 ? QStringLiteral("HTTP %1").arg(t.status) : t.error, t);
     }
     QFile::remove(FullName);
     if (!QFile::rename(part, FullName)) {
-        result.error = QStringLiteral("无法写入 %1").arg(FullName);
-        fail(result.error);
-        return result;
+        return failed(QStringLiteral("无法写入 %1").arg(FullName));
     }
     QFile::remove(source);
     FWorkCountCur = FWorkCountMax.load();
     FDownFinish = true;
     worked();
-    result.complete = true;
-    return result;
+    HttpTransfer done;
+    done.complete = true;
+    return done;
 }
 
 bool TDownLoadFile::unpack()
