@@ -34,6 +34,20 @@ QString JsonText(const Json &object, const char *key)
     return value ? JsonValueText(*value) : QString();
 }
 
+QStringList JsonTextList(const Json &object, const char *key)
+{
+    QStringList list;
+    const Json *value = member(object, key);
+    if (value == nullptr || !value->is_array())
+        return list;
+    for (const Json &element : *value) {
+        const QString text = JsonValueText(element).trimmed();
+        if (!text.isEmpty())
+            list.append(text);
+    }
+    return list;
+}
+
 qint64 JsonInt64(const Json &object, const char *key)
 {
     const Json *value = member(object, key);

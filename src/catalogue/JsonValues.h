@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,10 @@ QString JsonText(const Json &object, const char *key);
 qint64 JsonInt64(const Json &object, const char *key);
 int JsonInt(const Json &object, const char *key); // the low 32 bits
 bool JsonHas(const Json &object, const char *key);
+
+// The text views of an array's elements, empty ones left out; empty when the key is absent or
+// holds no array.
+QStringList JsonTextList(const Json &object, const char *key);
 
 // The text view of one value (not a member).
 QString JsonValueText(const Json &value);

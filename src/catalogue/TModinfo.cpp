@@ -24,6 +24,7 @@ void TModinfo::InitModinfo(const QString &source)
     currVersion = JsonInt(document, "currVersion");
     reviewVersion = JsonInt(document, "reviewVersion");
     resUrl_pc = JsonText(document, "resUrl_pc");
+    Mirrors = JsonTextList(document, "Mirrors");
     WriteLog(QStringLiteral("resURL ") + resURL);
     WriteLog(QStringLiteral("resVer ") + resVer);
     WriteLog(QStringLiteral("refer ") + refer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zel {
 
@@ -29,6 +30,7 @@ public:
     qint32 reviewVersion = 0;
     TModDateItem ModeItemAray;
     QString resUrl_pc;
+    QStringList Mirrors; // bases of other servers that hold the client package as well
 
     QString Ver() const { return resVer; }
     QString resUrl_pcZip() const { return resUrl_pc; }

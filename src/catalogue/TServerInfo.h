@@ -135,6 +135,7 @@ public:
     QString FirstZip;
     QString FirstVer;
     QString FPathUrl;
+    QStringList Mirrors; // the update catalogue's: bases of other servers with the same files
     QString FRC_Zip;
 
     // Process-wide list of allowed addresses, shared with the gate connection.

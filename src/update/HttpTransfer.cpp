@@ -3,6 +3,7 @@
 #include "core/Digest.h"
 #include "core/Log.h"
 #include "platform/AnsiCodec.h"
+#include "update/TransferBudget.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -67,40 +68,57 @@ Outcome run(QNetworkAccessManager &manager, const QUrl &url, int stallMs,
         return o;
     }
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(requestFor(url, stallMs)));
-    // The network thread waits while this much is unread, so memory stays flat when the disk is slow.
-    reply->setReadBufferSize(8 << 20);
+    TransferBudget &budget = TransferBudget::Shared();
+    // The network thread waits while this much is unread, so memory stays flat when the disk is
+    // slow; under a limit it keeps little, so the connection itself slows down to the limit.
+    const qint64 readAhead = budget.ReadAhead();
+    reply->setReadBufferSize(readAhead > 0 ? readAhead : 8 << 20);
     QEventLoop loop;
+    // Under a limit, what the budget does not grant yet is read once it has grown again.
+    QTimer paced;
+    paced.setInterval(TransferBudget::kRetryMs);
     const auto drain = [&] {
-        if (o.stopped)
-            return;
-        o.status = statusOf(*reply);
-        if (o.status < 200 || o.status > 299) {
-            reply->skip(reply->bytesAvailable());
-            return;
-        }
-        if (o.announced < 0) {
-            bool known = false;
-            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            o.announced = known ? length : 0;
-        }
-        while (reply->bytesAvailable() > 0) {
-            // A fresh block each time: the hashing thread may still hold the previous one.
-            const QByteArray block = reply->read(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
-            if (block.isEmpty())
-                break;
-            o.received += block.size();
-            if (!sink(block, o.announced)) {
-                o.stopped = true;
-                reply->abort();
-                return;
+        if (!o.stopped) {
+            o.status = statusOf(*reply);
+            if (o.status < 200 || o.status > 299) {
+                reply->skip(reply->bytesAvailable());
+            } else {
+                if (o.announced < 0) {
+                    bool known = false;
+                    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+                    o.announced = known ? length : 0;
+                }
+                while (reply->bytesAvailable() > 0) {
+                    const qint64 granted = budget.Take(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
+                    if (granted == 0)
+                        break;
+                    // A fresh block each time: the hashing thread may still hold the previous one.
+                    const QByteArray block = reply->read(granted);
+                    if (block.isEmpty())
+                        break;
+                    o.received += block.size();
+                    if (!sink(block, o.announced)) {
+                        o.stopped = true;
+                        reply->abort();
+                        break;
+                    }
+                }
             }
         }
+        const bool pending = !o.stopped && reply->bytesAvailable() > 0;
+        if (pending && !paced.isActive())
+            paced.start();
+        else if (!pending)
+            paced.stop();
+        if (!pending && (o.stopped || reply->isFinished()))
+            loop.quit();
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, drain);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, drain);
+    QObject::connect(&paced, &QTimer::timeout, &loop, drain);
     drain();
+    if (!o.stopped && !(reply->isFinished() && reply->bytesAvailable() == 0))
+        loop.exec();
     o.status = statusOf(*reply);
     o.error = reply->error();
     o.errorText = reply->errorString();

@@ -3,8 +3,10 @@
 #include "core/Log.h"
 #include "update/HttpTransfer.h"
 #include "update/PageScan.h"
+#include "update/ResumableDownload.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrlQuery>
 
 namespace zel {
@@ -32,23 +34,40 @@ THttpUpdateTool::THttpUpdateTool(TUpdateItem &item, const ToolServices &services
 bool THttpUpdateTool::DoDownload()
 {
     FPosition = 0;
-    const std::unique_ptr<QFile> file = openTempFile();
-    if (!file)
+    const std::optional<QString> destination = prepareDestination();
+    if (!destination)
         return false;
-    const HttpTransfer t = WithRetries(m_services.retry, FUpdateItem.FileName, [&] {
-        // Each attempt writes the file from its start.
-        FPosition = 0;
-        file->resize(0);
-        file->seek(0);
-        return DownloadInto(m_network, QUrl(m_address), *file, m_services.stallMs, [this](qint64 all, qint64 position) {
-            FAllSize = all;
-            FPosition = position;
-            if (OnProgress)
-                OnProgress(FUpdateItem, FAllSize, FPosition);
-        });
-    });
-    file->close();
-    return accept(t.complete, t.received, t.md5, t.error);
+    ResumableDownload download;
+    download.address = m_address;
+    // Mirrors hold the catalogue's own files, not what a share page resolved to.
+    if (FUpdateItem.DownKind == dkHttp)
+        download.mirrors = MirroredAddresses(m_address, m_services.mirrors).mid(1);
+    download.partPath = PartialName(*destination);
+    download.what = FUpdateItem.FileName;
+    download.stallMs = m_services.stallMs;
+    download.retry = m_services.retry;
+    download.hash = true;
+    download.progress = [this](qint64 position, qint64 all) {
+        FAllSize = all;
+        FPosition = position;
+        if (OnProgress)
+            OnProgress(FUpdateItem, FAllSize, FPosition);
+    };
+    for (bool continued = QFileInfo::exists(ResumableDownload::RecordPath(download.partPath));;) {
+        const HttpTransfer t = download.Run();
+        FTempFileName = t.complete ? download.partPath : QString();
+        if (accept(t.complete, t.received, t.md5, t.error))
+            return true;
+        if (t.complete)
+            download.Discard();
+        // A continued file that does not verify may hold bytes of another version: once more
+        // from nothing.
+        if (!t.complete || !continued)
+            return false;
+        WriteLog(QStringLiteral("update item %1: the continued download does not verify, it is fetched again")
+                     .arg(FUpdateItem.FileName));
+        continued = false;
+    }
 }
 
 void TBAIDUStoreUpdateTool::Prepare()

@@ -4,9 +4,13 @@
 
 namespace zel {
 
-// Plain HTTP: the item's Url straight into the temporary file.
+// Plain HTTP: the item's Url (or, for a plain item, the same file on a mirror) into a partial
+// file beside the destination that a later attempt continues, even after a killed launcher.
 class THttpUpdateTool : public TUpdateTool {
 public:
+    // Where the download of the file at destination gathers.
+    static QString PartialName(const QString &destination) { return destination + QStringLiteral(".zelpart"); }
+
     THttpUpdateTool(TUpdateItem &item, const ToolServices &services);
     qint64 Size() const override { return FAllSize; }
     bool DoDownload() override;

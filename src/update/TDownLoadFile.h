@@ -1,14 +1,13 @@
 #pragma once
 
-#include "update/HttpTransfer.h"
+#include "update/ResumableDownload.h"
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
-
-class QNetworkAccessManager;
 
 namespace zel {
 
@@ -16,11 +15,10 @@ enum TFileType : quint8 { ftBase = 0, ftSelf = 1, ftZip = 2, ftRar = 3, ft7z = 4
 enum TDownLoadStep : quint8 { dDownLoad = 0, dMoveFile = 1, dUnZipFile = 2, dInOne = 3 };
 
 // One package file: fetched into FullName with resume, then (ftZip) unpacked into FilePath.
-// The bytes arrive in FullName + ".part", which survives a killed launcher and is continued at
-// the next attempt: appended to only when the server answers the range with 206 from exactly
-// where it ends, started anew on a 200, and taken as complete on a 416 that names its size. A
-// ".part.url" file beside it names the address the bytes came from, so a changed address starts
-// anew. FullName appears only once every byte is there; an archive's files appear only once the
+// The bytes arrive in FullName + ".part", a resumable download's partial file with its side
+// record in ".part.url", which survives a killed launcher and is continued at the next attempt
+// while it is still the same file at the same address. FullName appears only once every byte
+// is there; an archive's files appear only once the
 // whole archive unpacked. The counters and Step may be read from another thread while DownLoad
 // runs; the rest is set before it. OnWork, when set, is called on DownLoad's thread each time
 // Step or the counters changed.
@@ -41,6 +39,7 @@ public:
     QString FilePath; // native folder the archive is unpacked into
     QString FullName; // native path of the downloaded file
     QString Url;
+    QStringList Mirrors; // bases of other servers with the same file, tried in order after Url
     QString MD5;
     QString GameDir;   // native, with a trailing separator: where the game client is looked for
     int stallMs = 30000;
@@ -61,7 +60,6 @@ public:
 
 private:
     void transfer();
-    HttpTransfer transferOnce();
     bool unpack();
     void fail(const QString &why);
     void worked();
@@ -74,8 +72,8 @@ private:
     std::atomic<qint64> FWorkCountCur = 0;
     std::atomic<TDownLoadStep> FDownLoadStep = dDownLoad;
 
+    ResumableDownload m_download;
     mutable QMutex m_lock;
-    QNetworkAccessManager *m_active = nullptr; // the transfer's client, while one runs
     QString m_failure;
 };
 

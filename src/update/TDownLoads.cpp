@@ -92,7 +92,7 @@ void TDownLoads::run()
     }
 }
 
-void TDownLoads::addFile(const QString &name, const QString &url)
+void TDownLoads::addFile(const QString &name, const QString &url, const QStringList &mirrors)
 {
     auto file = std::make_unique<TDownLoadFile>();
     file->FullName = m_job.gameDir + name;
@@ -100,6 +100,7 @@ void TDownLoads::addFile(const QString &name, const QString &url)
     file->FileName = name;
     file->FilePath = m_job.gameDir;
     file->Url = url;
+    file->Mirrors = mirrors;
     file->GameDir = m_job.gameDir;
     file->stallMs = m_job.stallMs;
     WriteLog(QStringLiteral(" sFileName ") + file->FileName);
@@ -158,7 +159,7 @@ void TDownLoads::GetUpgrade()
             QFile::remove(main);
         }
         if (!m_job.FirstZip.isEmpty())
-            addFile(kMainPackage, m_job.FirstZip);
+            addFile(kMainPackage, m_job.FirstZip, m_job.mainMirrors);
         WriteLog(QStringLiteral(" GetUpgrade down main package "));
     }
     WriteLog(QStringLiteral(" GetUpgrade "));
@@ -171,7 +172,7 @@ void TDownLoads::GetUpgrade()
                 QFile::remove(patch);
             }
             m_patchVersion = m_job.FirstVer;
-            addFile(kPatchPackage, m_job.FPathUrl);
+            addFile(kPatchPackage, m_job.FPathUrl, m_job.patchMirrors);
         } else {
             writeVersion(m_job.FirstVer);
         }

@@ -19,6 +19,8 @@ struct PackageJob {
     QString FirstZip; // the main package's address
     QString FirstVer; // the patch version the catalogue offers
     QString FPathUrl; // the patch package's address
+    QStringList mainMirrors;  // other servers with the main package (the mod information's)
+    QStringList patchMirrors; // other servers with the patch package (the update catalogue's)
     QString resVer;   // the mod information's resource version, for the log
     qint32 appid = 0;
     qint32 Promoter = 0;
@@ -85,7 +87,7 @@ protected:
     void run() override;
 
 private:
-    void addFile(const QString &name, const QString &url);
+    void addFile(const QString &name, const QString &url, const QStringList &mirrors);
     QString localVersion() const;
     bool writeVersion(const QString &version);
 

@@ -98,13 +98,13 @@ bool TUpdateTool::Download()
     return false;
 }
 
-std::unique_ptr<QFile> TUpdateTool::openTempFile()
+std::optional<QString> TUpdateTool::prepareDestination()
 {
     DeleteFile();
     FFileISOk = false;
     const std::optional<QString> destination = Destination();
     if (!destination)
-        return nullptr;
+        return std::nullopt;
     const QString folder = QFileInfo(*destination).absolutePath();
     QStringList missing;
     for (QString level = folder; !QFileInfo::exists(level);) {
@@ -116,9 +116,17 @@ std::unique_ptr<QFile> TUpdateTool::openTempFile()
     }
     if (!QDir().mkpath(folder)) {
         WriteLog(QStringLiteral("update item %1: cannot create %2").arg(FUpdateItem.FileName, folder));
-        return nullptr;
+        return std::nullopt;
     }
     m_createdFolders = missing;
+    return destination;
+}
+
+std::unique_ptr<QFile> TUpdateTool::openTempFile()
+{
+    const std::optional<QString> destination = prepareDestination();
+    if (!destination)
+        return nullptr;
     auto file = std::make_unique<QTemporaryFile>(*destination + QStringLiteral(".zeldl-XXXXXX"));
     file->setAutoRemove(false);
     if (!file->open()) {

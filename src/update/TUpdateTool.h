@@ -23,6 +23,7 @@ struct ToolServices {
     QString albumService;  // answers "/picture/detail/<signature>"
     int stallMs = 30000;   // no progress for this long ends a transfer
     RetryPolicy retry;     // for downloads that failed transiently
+    QStringList mirrors;   // bases of servers that hold the catalogue's plain http items too
     qint64 pictureLimit = 64 << 20;
 };
 
@@ -85,6 +86,9 @@ public:
 
 protected:
     void print(const QString &text);
+    // The destination, once its folder exists and no earlier download is held; nullopt (with a
+    // log line) when the item may not or cannot be written there.
+    std::optional<QString> prepareDestination();
     // A fresh empty temporary file beside the destination, or nullptr (with a log line).
     std::unique_ptr<QFile> openTempFile();
     // Takes a finished transfer into the temporary file: sets and returns FFileISOk.
@@ -94,7 +98,7 @@ protected:
     ToolServices m_services;
     QNetworkAccessManager m_network;
     QString FExtractPath;
-    QString FTempFileName;
+    QString FTempFileName; // the verified download, or where it will be
     bool FFileISOk = false;
     qint64 FPostion = 0;
 

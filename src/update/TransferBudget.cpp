@@ -54,7 +54,8 @@ qint64 TransferBudget::ReadAhead() const
 void TransferBudget::refill(qint64 now)
 {
     if (m_last >= 0 && now > m_last)
-        m_tokens = std::min<double>(double(capacity()), m_tokens + double(m_limit) * double(now - m_last) / 1000.0);
+        m_tokens =
+            std::min<double>(double(capacity()), m_tokens + double(m_limit) * double(now - m_last) / 1000.0);
     m_last = std::max(m_last, now);
 }
 

@@ -113,6 +113,7 @@ void UpdateCatalogue::Apply(const QString &text, bool headerOnly)
     m_root.DatVerFile = JsonText(document, "DatVerFile");
     m_root.DatVerMD5 = JsonText(document, "DatVerMD5");
     m_root.DatVerZip = JsonInt64(document, "DatVerZip") == 1;
+    m_root.Mirrors = JsonTextList(document, "Mirrors");
     if (headerOnly || !JsonHas(document, "UpdateItem") || !document["UpdateItem"].is_array())
         return;
     for (const Json &element : document["UpdateItem"]) {

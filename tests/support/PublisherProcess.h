@@ -27,6 +27,8 @@ public:
         if (!config.contains("contentRoot"))
             config["contentRoot"] = "content";
         QDir(m_dir.path()).mkpath(QString::fromStdString(config["contentRoot"].get<std::string>()));
+        if (config.contains("mirror"))
+            QDir(m_dir.path()).mkpath(QStringLiteral("mirror"));
         const QString path = m_dir.filePath(QStringLiteral("publisher.json"));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -51,6 +53,12 @@ public:
     QString contentPath(const QString &relative) const
     {
         return m_dir.filePath(QStringLiteral("content/") + relative);
+    }
+    // With "mirror" in the config (its root left at the default).
+    QString mirrorUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_ports.value("mirror", 0)); }
+    QString mirrorContentPath(const QString &relative) const
+    {
+        return m_dir.filePath(QStringLiteral("mirror/") + relative);
     }
     // What the publisher has logged since the last call.
     QByteArray newLog();

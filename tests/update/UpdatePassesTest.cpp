@@ -215,7 +215,10 @@ TEST(UpdatePasses, TheDemoCatalogueInstallsThroughEveryBackend)
     Globals globals;
     globals.uHomePath = game.path() + u'/';
     FakeUpdateHost host;
-    UpdatePasses passes(host, info, globals, ToolServices{publisher.url(), publisher.url()}, &catalogue);
+    ToolServices services;
+    services.netDisk360Api = publisher.url();
+    services.albumService = publisher.url();
+    UpdatePasses passes(host, info, globals, services, &catalogue);
     TFileDownManager registry;
     passes.RegisterOnDemand(registry);
     passes.UpdateSysFiles();

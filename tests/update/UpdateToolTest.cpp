@@ -1,9 +1,11 @@
 #include "core/Digest.h"
 #include "update/HttpTransfer.h"
+#include "update/LoopbackTls.h"
+#include "update/ResumableDownload.h"
 #include "update/TAlbumUpdateTool.h"
 #include "update/TUpdateTool.h"
-#include "update/LoopbackTls.h"
 #include "update/UpdateTestFiles.h"
+#include "update/client/ByteCountingProxy.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/PublisherProcess.h"
@@ -36,11 +38,13 @@ const QByteArray kBody = QByteArray("game file body ").repeated(400); // 6000 by
 
 class Tools : public ::testing::Test {
 protected:
-    Tools()
-        : publisher(config())
+    Tools() : publisher(config())
     {
-        for (const char *name : {"body.dat", "404.dat", "500.dat", "cut.dat", "stall.dat", "busy.dat", "flaky.dat"})
+        for (const char *name : {"body.dat", "404.dat", "500.dat", "cut.dat", "stall.dat", "busy.dat",
+                                 "flaky.dat", "resume.dat", "changed.dat"})
             write(publisher.contentPath(QStringLiteral("f/") + QLatin1String(name)), kBody);
+        for (const char *name : {"resume.dat", "changed.dat", "stall.dat", "gone.dat", "500.dat"})
+            write(publisher.mirrorContentPath(QStringLiteral("f/") + QLatin1String(name)), kBody);
         write(publisher.contentPath(QStringLiteral("f/empty.dat")), QByteArray());
         write(publisher.contentPath(QStringLiteral("f/pack.zip")), fixture("pack.zip"));
         write(publisher.contentPath(QStringLiteral("f/climbing.zip")), fixture("climbing.zip"));
@@ -60,7 +64,10 @@ protected:
               {"path": "/f/cut.dat", "cutAfter": 1000, "count": 1000},
               {"path": "/f/stall.dat", "stall": true, "cutAfter": 100, "count": 1000},
               {"path": "/f/busy.dat", "status": 503, "count": 2},
-              {"path": "/f/flaky.dat", "cutAfter": 1000, "count": 3}]})");
+              {"path": "/f/flaky.dat", "cutAfter": 1000, "count": 3},
+              {"path": "/f/resume.dat", "cutAfter": 2500},
+              {"path": "/f/changed.dat", "cutAfter": 2500}],
+            "mirror": {"faults": [{"path": "/f/500.dat", "status": 500, "count": 1000}]}})");
         c["tls"] = LoopbackTlsConfig();
         return c;
     }
@@ -181,7 +188,20 @@ TEST_F(Tools, FailedTransfersInstallNothingAndLeaveTheOldFile)
         EXPECT_FALSE(o.current) << c.path;
         EXPECT_EQ(o.prints, failed("old.dat")) << c.path;
         EXPECT_EQ(read(gameFile(QStringLiteral("data/old.dat"))), "the old file") << c.path;
-        EXPECT_EQ(filesBelow(game.path()), names({"data/old.dat"})) << c.path;
+        // A transfer cut short keeps its bytes for the next attempt; nothing else stays.
+        const QString partial = gameFile(QStringLiteral("data/old.dat.zelpart"));
+        if (QFileInfo::exists(partial)) {
+            EXPECT_EQ(filesBelow(game.path()),
+                      names({"data/old.dat", "data/old.dat.zelpart", "data/old.dat.zelpart.url"}))
+                << c.path;
+            EXPECT_TRUE(kBody.startsWith(read(partial))) << c.path;
+            EXPECT_GT(read(partial).size(), 0) << c.path;
+        } else {
+            EXPECT_EQ(filesBelow(game.path()), names({"data/old.dat"})) << c.path;
+        }
+        EXPECT_EQ(QFileInfo::exists(partial),
+                  QByteArray(c.path) == "/f/cut.dat" || QByteArray(c.path) == "/f/stall.dat")
+            << c.path;
     }
     // A folder made for a failed item is not left behind.
     TUpdateItem fresh = item(QStringLiteral("new\\deep"), QStringLiteral("x.dat"), url("/f/missing.dat"));
@@ -216,6 +236,96 @@ TEST_F(Tools, TransientFailuresAreRetriedAndAClientErrorIsNot)
         }
         QFile::remove(gameFile(QStringLiteral("data/r.dat")));
     }
+}
+
+// A cut download is kept, and the next start asks only for the rest of it, unless the file at
+// the address changed meanwhile: then it is fetched whole, and never spliced.
+TEST_F(Tools, ACutDownloadContinuesOnlyTheSameVersionOfTheFile)
+{
+    constexpr qint64 kHeads = 1024; // a response head or two
+    const QByteArray changed = QByteArray("another version.").repeated(375);
+    ASSERT_EQ(changed.size(), kBody.size());
+    ByteCountingProxy proxy(quint16(QUrl(publisher.url()).port()));
+    services.retry.retries = 0; // each run stands for a start of the launcher
+    for (const char *path : {"/f/resume.dat", "/f/changed.dat"}) {
+        const bool change = QByteArray(path) == "/f/changed.dat";
+        SCOPED_TRACE(path);
+        TUpdateItem first = item(QStringLiteral("data"), QStringLiteral("r.dat"),
+                                 proxy.url() + QLatin1String(path), md5Of(kBody));
+        EXPECT_FALSE(run(first).current);
+        EXPECT_TRUE(read(gameFile(QStringLiteral("data/r.dat.zelpart"))) == kBody.left(2500));
+        if (change) {
+            const QString content = publisher.contentPath(QString::fromLatin1(path).mid(1));
+            write(content, changed);
+            QFile file(content);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                         QFileDevice::FileModificationTime));
+        }
+        const QByteArray expected = change ? changed : kBody;
+        proxy.reset();
+        TUpdateItem next = item(QStringLiteral("data"), QStringLiteral("r.dat"),
+                                proxy.url() + QLatin1String(path), md5Of(expected));
+        EXPECT_TRUE(run(next).current);
+        EXPECT_TRUE(read(gameFile(QStringLiteral("data/r.dat"))) == expected);
+        EXPECT_EQ(filesBelow(game.path()), names({"data/r.dat"}));
+        const qint64 body = change ? expected.size() : expected.size() - 2500;
+        EXPECT_GE(proxy.served(), body);
+        EXPECT_LT(proxy.served(), body + kHeads);
+        QFile::remove(gameFile(QStringLiteral("data/r.dat")));
+    }
+}
+
+// With a mirror named, a source that fails or stalls hands over to the next at once, each
+// asked once.
+TEST_F(Tools, AFailedOrStalledSourceFallsOverToTheMirror)
+{
+    services.mirrors = {publisher.mirrorUrl()};
+    const struct {
+        const char *path;
+        bool current;
+    } cases[] = {
+        {"/f/stall.dat", true}, // stalls after 100 bytes here, whole on the mirror
+        {"/f/gone.dat", true},  // only on the mirror
+        {"/f/500.dat", false},  // 500 on both
+    };
+    for (const auto &c : cases) {
+        publisher.newLog();
+        TUpdateItem i =
+            item(QStringLiteral("data"), QStringLiteral("m.dat"), url(QLatin1String(c.path)), md5Of(kBody));
+        const Outcome o = run(i);
+        EXPECT_EQ(o.current, c.current) << c.path;
+        const QString log = QString::fromUtf8(publisher.newLog());
+        EXPECT_EQ(log.count(QStringLiteral("mirror REQ %1 ").arg(QLatin1String(c.path))), 1) << c.path;
+        EXPECT_EQ(log.count(QStringLiteral("REQ %1 ").arg(QLatin1String(c.path))), 2)
+            << c.path << ": once each";
+        if (c.current)
+            EXPECT_EQ(read(gameFile(QStringLiteral("data/m.dat"))), kBody) << c.path;
+        QFile::remove(gameFile(QStringLiteral("data/m.dat")));
+    }
+}
+
+TEST(Mirrors, TheSameFileOnAnotherServer)
+{
+    const struct {
+        const char *address, *mirror, *expected;
+    } cases[] = {
+        {"http://main.example/f/a.zip", "http://m.example:8080", "http://m.example:8080/f/a.zip"},
+        {"http://main.example/f/a.zip?v=2", "https://m.example/base/", "https://m.example/base/f/a.zip?v=2"},
+        {"http://main.example/f/%E5%8C%85.zip", "http://m.example/cdn",
+         "http://m.example/cdn/f/%E5%8C%85.zip"},
+        {"http://main.example/f/a.zip", "file:///tmp/x", ""},
+        {"http://main.example/f/a.zip", "m.example", ""},
+        {"ftp://main.example/f/a.zip", "http://m.example", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MirroredAddress(QString::fromUtf8(c.address), QString::fromUtf8(c.mirror)),
+                  QString::fromUtf8(c.expected))
+            << c.address << " on " << c.mirror;
+    EXPECT_EQ(MirroredAddresses(QStringLiteral("http://a.example/x"),
+                                {QStringLiteral("http://b.example"), QStringLiteral("http://a.example/"),
+                                 QStringLiteral("http://b.example/"), QStringLiteral("nonsense")}),
+              (QStringList{QStringLiteral("http://a.example/x"), QStringLiteral("http://b.example/x")}));
 }
 
 TEST_F(Tools, HostileDestinationsAreRefusedBeforeAnythingIsFetched)
@@ -477,7 +587,11 @@ TEST_F(Tools, AFullDiskFailsTheItemAndKeepsTheOldFile)
     }();
     EXPECT_EQ(o.prints, failed("old.dat"));
     EXPECT_EQ(read(gameFile(QStringLiteral("old.dat"))), "the old file");
-    EXPECT_EQ(filesBelow(game.path()), names({"old.dat"}));
+    // What reached the disk is the file's start, kept to be continued once there is room.
+    EXPECT_EQ(filesBelow(game.path()), names({"old.dat", "old.dat.zelpart", "old.dat.zelpart.url"}));
+    const QByteArray kept = read(gameFile(QStringLiteral("old.dat.zelpart")));
+    EXPECT_TRUE(kBody.startsWith(kept));
+    EXPECT_LE(kept.size(), 1000);
 }
 #endif
 

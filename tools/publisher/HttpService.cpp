@@ -145,8 +145,8 @@ bool HttpService::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     }
     if (qobject_cast<QSslSocket *>(socket))
         qInfo("TLS %s", qPrintable(path));
-    qInfo("%s %s %d", request.method() == QHttpServerRequest::Method::Head ? "HEAD" : "REQ", qPrintable(path),
-          response.status);
+    qInfo("%s%s %s %d", m_logTag.constData(), request.method() == QHttpServerRequest::Method::Head ? "HEAD" : "REQ",
+          qPrintable(path), response.status);
     const bool head = request.method() == QHttpServerRequest::Method::Head;
     if (fault && fault->delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);

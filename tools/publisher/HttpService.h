@@ -15,6 +15,8 @@ namespace zel::publisher {
 class HttpService : public QAbstractHttpServer {
 public:
     HttpService(const PublisherConfig &config, QList<GateServer *> gates);
+    // Put in front of each request's log line, to tell listeners apart.
+    void setLogTag(const QByteArray &tag) { m_logTag = tag; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -33,6 +35,7 @@ private:
     QList<GateServer *> m_gates;
     QList<Fault> m_faults;
     bool m_stopRequested = false;
+    QByteArray m_logTag;
 };
 
 } // namespace zel::publisher

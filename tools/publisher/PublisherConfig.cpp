@@ -116,7 +116,27 @@ PublisherConfig PublisherConfig::Load(const QString &path)
     }
     for (const json &f : o.value("faults", json::array()))
         c.faults.append(Fault::FromJson(f));
+    if (o.contains("mirror")) {
+        const json &m = o["mirror"];
+        if (!m.is_object())
+            throw ZelError(QStringLiteral("config: mirror must be an object"));
+        c.mirror = true;
+        c.mirrorRoot = QDir::cleanPath(base.absoluteFilePath(text(m, "contentRoot", QStringLiteral("mirror"))));
+        c.mirrorPort = quint16(integer(m, "port", 0, 0, 65535));
+        for (const json &f : m.value("faults", json::array()))
+            c.mirrorFaults.append(Fault::FromJson(f));
+    }
     return c;
+}
+
+PublisherConfig PublisherConfig::mirrorConfig() const
+{
+    PublisherConfig m;
+    m.contentRoot = mirrorRoot;
+    m.httpPort = mirrorPort;
+    m.stallLimitMs = stallLimitMs;
+    m.faults = mirrorFaults;
+    return m;
 }
 
 } // namespace zel::publisher

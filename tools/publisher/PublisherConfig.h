@@ -53,6 +53,15 @@ struct PublisherConfig {
     QList<DemoAccount> accounts;
     QList<GateConfig> gates;
     QList<Fault> faults;
+    // A second content root served on a port of its own, as a mirror of the first: files only,
+    // with faults of its own.
+    bool mirror = false;
+    QString mirrorRoot;
+    quint16 mirrorPort = 0;
+    QList<Fault> mirrorFaults;
+
+    // The configuration of the mirror's listener: its root and faults, nothing else.
+    PublisherConfig mirrorConfig() const;
 
     // Paths in the file are relative to its folder. Throws ZelError with the offending member.
     static PublisherConfig Load(const QString &path);

@@ -30,7 +30,9 @@ const char *kHelp =
     R"(usage: zel-publisher CONFIG.json [--ports-file PATH] [--log-file PATH] [--exit-after SECONDS]
 
 Serves, on 127.0.0.1 only:
-  files under the config's contentRoot (GET/HEAD, single byte ranges: 206, 416)
+  files under the config's contentRoot (GET/HEAD, single byte ranges: 206, 416, If-Range)
+  files under the "mirror" object's contentRoot (default "mirror") on a port of its own, with
+  the object's own "faults", when the config has one
   all of it over https as well on a port of its own, when the config's "tls" names a PEM
   "certificate" and its "key" (and optionally a "port")
   /api/user/{login,sendsms,phoneReg,phoneLogin,identification,smallLogin}  the account API (signed)
@@ -44,7 +46,7 @@ Serves, on 127.0.0.1 only:
   /__admin/stop  (POST)       stops the publisher once the answer is sent
 
 Ports 0 in the config are chosen by the system. On start one JSON line on stdout gives the
-ports: {"http": P, "https": P (with tls), "gates": {"NAME": P, ...}}. The log goes to stderr. SIGINT or SIGTERM stops
+ports: {"http": P, "https": P (with tls), "mirror": P (with a mirror), "gates": {"NAME": P, ...}}. The log goes to stderr. SIGINT or SIGTERM stops
 the publisher cleanly. Pass phrases come from the deployment values (ZELLOGIN_DEPLOY).
 
 For a caller that can read no pipe of this process and send it no signal (a Windows test program
@@ -199,6 +201,16 @@ int main(int argc, char *argv[])
             if (httpsPort == 0)
                 throw ZelError(QStringLiteral("cannot listen on port %1 for https").arg(config.httpsPort));
             ports["https"] = httpsPort;
+        }
+
+        std::unique_ptr<HttpService> mirror;
+        if (config.mirror) {
+            mirror = std::make_unique<HttpService>(config.mirrorConfig(), QList<GateServer *>());
+            mirror->setLogTag("mirror ");
+            const quint16 mirrorPort = mirror->listen(QHostAddress::LocalHost, config.mirrorPort);
+            if (mirrorPort == 0)
+                throw ZelError(QStringLiteral("cannot listen on port %1 for the mirror").arg(config.mirrorPort));
+            ports["mirror"] = mirrorPort;
         }
 
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)

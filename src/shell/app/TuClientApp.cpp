@@ -168,6 +168,8 @@ void TuClientApp::RunClientPackage(bool repair)
     job.FirstZip = FServerInfo.FirstZip;
     job.FirstVer = FServerInfo.FirstVer;
     job.FPathUrl = FServerInfo.FPathUrl;
+    job.mainMirrors = FServerInfo.Modinfo.Mirrors;
+    job.patchMirrors = FServerInfo.Mirrors;
     job.resVer = FServerInfo.Modinfo.Ver();
     job.appid = record.appid;
     job.Promoter = record.Promoter;

@@ -130,7 +130,14 @@ public:
     CatalogueRetrieval &retrieval() { return *m_retrieval; }
     UpdateCatalogue *updateCatalogue() { return m_updateCatalogue.get(); }
     TDMKernelMonitor &kernelMonitor() { return m_kernelMonitor; }
-    ToolServices toolServices() const { return {m_env.deployment.netDisk360Api, m_env.deployment.albumService}; }
+    ToolServices toolServices() const
+    {
+        ToolServices services;
+        services.netDisk360Api = m_env.deployment.netDisk360Api;
+        services.albumService = m_env.deployment.albumService;
+        services.mirrors = FServerInfo.Mirrors;
+        return services;
+    }
 
 Q_SIGNALS:
     // One step of the start-up sequence is behind it.
