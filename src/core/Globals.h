@@ -6,6 +6,22 @@
 
 namespace zel {
 
+// How the launcher's connections reach the network. The values are those of the settings file.
+enum class ProxyMode : int {
+    System = 0, // the system's proxy configuration
+    None = 1,   // direct connections
+    Http = 2,   // the HTTP proxy g_sProxyHost:g_nProxyPort
+    Socks5 = 3, // the SOCKS5 proxy g_sProxyHost:g_nProxyPort
+};
+
+inline bool IsManualProxy(ProxyMode mode)
+{
+    return mode == ProxyMode::Http || mode == ProxyMode::Socks5;
+}
+
+// The highest download limit a player can set, in KB/s.
+inline constexpr int kMaxDownloadLimit = 1048576;
+
 // The remembered server choice (the tree node of the choice arrives with the server view).
 struct TLinkServerNode {
     QString ResolutionRatio;
@@ -31,6 +47,10 @@ struct Globals {
     int g_nXnTask = 0; // the chosen download speed
     bool g_bFullScreen = false;
     bool g_bVBlank = true;
+    int g_nDownloadLimit = 0; // KB/s shared by all downloads; 0: no limit
+    ProxyMode g_nProxyMode = ProxyMode::System;
+    QString g_sProxyHost;
+    int g_nProxyPort = 0;
 
     // Game settings, for the run only.
     bool g_bDo3D = true;

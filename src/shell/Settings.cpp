@@ -15,6 +15,27 @@ namespace {
 
 const QString kClient = QStringLiteral("客户端");
 const QString kGameIni = QStringLiteral("ZelQarix\\ini\\launcher.ini");
+const QString kDownloadLimit = QStringLiteral("下载限速");
+const QString kProxyMode = QStringLiteral("代理方式");
+const QString kProxyHost = QStringLiteral("代理地址");
+const QString kProxyPort = QStringLiteral("代理端口");
+
+// The download limit and the proxy; a value out of its range reads as the default, and so does a
+// manual proxy without its address.
+void ReadNetworkSettings(Globals &globals, const ProfileFile &settings)
+{
+    const int limit = settings.readInteger(kClient, kDownloadLimit, 0);
+    globals.g_nDownloadLimit = limit >= 0 && limit <= kMaxDownloadLimit ? limit : 0;
+    const int port = settings.readInteger(kClient, kProxyPort, 0);
+    globals.g_nProxyPort = port >= 0 && port <= 65535 ? port : 0;
+    globals.g_sProxyHost = settings.readString(kClient, kProxyHost);
+    const int mode = settings.readInteger(kClient, kProxyMode, 0);
+    globals.g_nProxyMode = mode >= int(ProxyMode::System) && mode <= int(ProxyMode::Socks5)
+                               ? ProxyMode(mode)
+                               : ProxyMode::System;
+    if (IsManualProxy(globals.g_nProxyMode) && (globals.g_sProxyHost.isEmpty() || globals.g_nProxyPort == 0))
+        globals.g_nProxyMode = ProxyMode::System;
+}
 
 } // namespace
 
@@ -47,6 +68,7 @@ void ReadSettings(Globals &globals, RememberedAccounts *accounts, const QString 
     globals.g_nResolution = settings.readInteger(kClient, QStringLiteral("分辨率"), 8);
     globals.g_bFullScreen = settings.readBool(kClient, QStringLiteral("窗口化"), true);
     globals.g_bVBlank = settings.readBool(kClient, QStringLiteral("垂直同步"), true);
+    ReadNetworkSettings(globals, settings);
 
     if (accounts == nullptr)
         return;
@@ -78,6 +100,10 @@ bool WriteSettings(const Globals &globals, const QString &path)
     settings.writeInteger(kClient, QStringLiteral("分辨率"), globals.g_nResolution);
     settings.writeBool(kClient, QStringLiteral("窗口化"), globals.g_bFullScreen);
     settings.writeBool(kClient, QStringLiteral("垂直同步"), globals.g_bVBlank);
+    settings.writeInteger(kClient, kDownloadLimit, globals.g_nDownloadLimit);
+    settings.writeInteger(kClient, kProxyMode, int(globals.g_nProxyMode));
+    settings.writeString(kClient, kProxyHost, globals.g_sProxyHost);
+    settings.writeInteger(kClient, kProxyPort, globals.g_nProxyPort);
     return settings.save();
 }
 

@@ -28,11 +28,12 @@ protected:
     void TearDown() override { qunsetenv("TMPDIR"); }
 
     QString settingsPath() const { return tmp.filePath(QStringLiteral("热血传奇.ini")); }
-    void writeSettings(const QString &text)
+    void writeSettings(const QString &text) { writeBytes(AnsiCodec::fromUnicode(text)); }
+    void writeBytes(const QByteArray &bytes)
     {
         QFile file(settingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(AnsiCodec::fromUnicode(text));
+        file.write(bytes);
     }
 
     QTemporaryDir tmp;
@@ -130,11 +131,86 @@ TEST_F(SettingsTest, WriteSettingsCreatesTheFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(),
               AnsiCodec::fromUnicode(QStringLiteral(
-                  "[客户端]\r\n默认账号=张三\r\n默认服务器=5\r\n分辨率=8\r\n窗口化=1\r\n垂直同步=1\r\n")));
+                  "[客户端]\r\n默认账号=张三\r\n默认服务器=5\r\n分辨率=8\r\n窗口化=1\r\n垂直同步=1\r\n"
+                  "下载限速=0\r\n代理方式=0\r\n代理地址=\r\n代理端口=0\r\n")));
 
     Globals other;
     other.g_sAppTitle = QStringLiteral("Another Title");
     EXPECT_NE(SettingsFileName(other.g_sAppTitle), SettingsFileName(globals.g_sAppTitle));
+}
+
+TEST_F(SettingsTest, NetworkSettingsInTheFile)
+{
+    globals.g_nDownloadLimit = 200;
+    globals.g_nProxyMode = ProxyMode::Socks5;
+    globals.g_sProxyHost = QStringLiteral("proxy.lan");
+    globals.g_nProxyPort = 1080;
+    ASSERT_TRUE(WriteSettings(globals));
+
+    // The file as Windows writes it under code page 936, computed outside our code:
+    //   python3 -c 'print(("[客户端]\r\n默认账号=\r\n默认服务器=0\r\n分辨率=8\r\n窗口化=0\r\n垂直同步=1\r\n"
+    //                      "下载限速=200\r\n代理方式=3\r\n代理地址=proxy.lan\r\n代理端口=1080\r\n").encode("gbk"))'
+    // 下载限速 cf c2 d4 d8 cf de cb d9, 代理方式 b4 fa c0 ed b7 bd ca bd,
+    // 代理地址 b4 fa c0 ed b5 d8 d6 b7, 代理端口 b4 fa c0 ed b6 cb bf da.
+    const QByteArray expected(
+        "[\xbf\xcd\xbb\xa7\xb6\xcb]\r\n\xc4\xac\xc8\xcf\xd5\xcb\xba\xc5=\r\n"
+        "\xc4\xac\xc8\xcf\xb7\xfe\xce\xf1\xc6\xf7=0\r\n\xb7\xd6\xb1\xe6\xc2\xca=8\r\n"
+        "\xb4\xb0\xbf\xda\xbb\xaf=0\r\n\xb4\xb9\xd6\xb1\xcd\xac\xb2\xbd=1\r\n"
+        "\xcf\xc2\xd4\xd8\xcf\xde\xcb\xd9=200\r\n\xb4\xfa\xc0\xed\xb7\xbd\xca\xbd=3\r\n"
+        "\xb4\xfa\xc0\xed\xb5\xd8\xd6\xb7=proxy.lan\r\n\xb4\xfa\xc0\xed\xb6\xcb\xbf\xda=1080\r\n");
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected);
+
+    // The same bytes read back.
+    writeBytes(expected);
+    Globals read;
+    read.g_sAppTitle = globals.g_sAppTitle;
+    ReadSettings(read, nullptr);
+    EXPECT_EQ(read.g_nDownloadLimit, 200);
+    EXPECT_EQ(read.g_nProxyMode, ProxyMode::Socks5);
+    EXPECT_EQ(read.g_sProxyHost, QStringLiteral("proxy.lan"));
+    EXPECT_EQ(read.g_nProxyPort, 1080);
+}
+
+TEST_F(SettingsTest, MalformedNetworkValuesReadAsTheDefaults)
+{
+    const struct {
+        const char *keys;
+        int limit;
+        ProxyMode mode;
+        const char *host;
+        int port;
+    } cases[] = {
+        {"", 0, ProxyMode::System, "", 0},
+        {"下载限速=1048576\r\n代理方式=1\r\n", kMaxDownloadLimit, ProxyMode::None, "", 0},
+        {"下载限速=abc\r\n", 0, ProxyMode::System, "", 0},
+        {"下载限速=-1\r\n", 0, ProxyMode::System, "", 0},
+        {"下载限速=1048577\r\n", 0, ProxyMode::System, "", 0},
+        {"代理方式=4\r\n", 0, ProxyMode::System, "", 0},
+        {"代理方式=-1\r\n", 0, ProxyMode::System, "", 0},
+        {"代理方式=HTTP\r\n代理地址=proxy.lan\r\n代理端口=8080\r\n", 0, ProxyMode::System, "proxy.lan", 8080},
+        {"代理方式=2\r\n代理地址= proxy.lan \r\n代理端口=65535\r\n", 0, ProxyMode::Http, "proxy.lan", 65535},
+        {"代理方式=2\r\n代理地址=proxy.lan\r\n代理端口=65536\r\n", 0, ProxyMode::System, "proxy.lan", 0},
+        {"代理方式=2\r\n代理地址=proxy.lan\r\n代理端口=x\r\n", 0, ProxyMode::System, "proxy.lan", 0},
+        {"代理方式=3\r\n代理地址=\r\n代理端口=1080\r\n", 0, ProxyMode::System, "", 1080},
+        {"代理方式=3\r\n代理端口=1080\r\n", 0, ProxyMode::System, "", 1080},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        writeSettings(QStringLiteral("[客户端]\r\n分辨率=3\r\n") + QString::fromUtf8(c.keys));
+        // What a missing key leaves is the default, not the value before the read.
+        globals.g_nDownloadLimit = 500;
+        globals.g_nProxyMode = ProxyMode::Socks5;
+        globals.g_sProxyHost = QStringLiteral("earlier");
+        globals.g_nProxyPort = 9;
+        ReadSettings(globals, nullptr);
+        EXPECT_EQ(globals.g_nResolution, 3);
+        EXPECT_EQ(globals.g_nDownloadLimit, c.limit);
+        EXPECT_EQ(int(globals.g_nProxyMode), int(c.mode));
+        EXPECT_EQ(globals.g_sProxyHost, QString::fromUtf8(c.host));
+        EXPECT_EQ(globals.g_nProxyPort, c.port);
+    }
 }
 
 TEST_F(SettingsTest, GameIniBesideTheLauncherOrInTheGameDirectory)

@@ -15,7 +15,8 @@ QDialog {
 }
 QLabel, QCheckBox { color: #e6d3a3; font-size: 13px; }
 QLabel#caption { color: #f0cf7f; font-size: 15px; font-weight: bold; }
-QCheckBox:disabled { color: #9d8a62; }
+QLabel#error { color: #ff9b7a; }
+QLabel:disabled, QCheckBox:disabled { color: #9d8a62; }
 QCheckBox::indicator {
     width: 13px; height: 13px; border: 1px solid #b38d48; border-radius: 2px; background: #0a1120;
 }
@@ -35,6 +36,17 @@ QComboBox QAbstractItemView {
     color: #e6d3a3; background: #0f1829; border: 1px solid #8c6d35;
     selection-color: #1c1206; selection-background-color: #d9b261;
 }
+QSpinBox, QLineEdit {
+    color: #e6d3a3; background: #0a1120; border: 1px solid #8c6d35; border-radius: 2px;
+    padding: 3px 6px; min-height: 18px; font-size: 13px;
+    selection-color: #1c1206; selection-background-color: #d9b261;
+}
+QSpinBox:hover, QSpinBox:focus, QLineEdit:hover, QLineEdit:focus { border-color: #f0cf7f; }
+QSpinBox:disabled, QLineEdit:disabled { color: #6f6247; background: #0e1526; border-color: #4f4026; }
+QGroupBox {
+    color: #f0cf7f; font-size: 13px; border: 1px solid #5c4a29; border-radius: 3px; margin-top: 9px;
+}
+QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }
 QFrame#bevel { color: #5c4a29; background: #5c4a29; max-height: 1px; border: none; }
 QPushButton {
     color: #f0cf7f; background: #131d33; border: 1px solid #8c6d35; border-radius: 3px;

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "platform/NativePath.h"
 #include "shell/DataFile.h"
+#include "shell/NetworkSettings.h"
 #include "shell/Settings.h"
 #include "shell/app/AccountPanel.h"
 #include "shell/app/MainWindow.h"
@@ -27,6 +28,7 @@ TuClientApp::TuClientApp(Globals &globals, LauncherEnvironment environment, Mess
     m_globals.g_LinkServerNode = TLinkServerNode{};
     m_globals.g_LinkServerNode.comBoxInfo = -1;
     zel::ReadSettings(m_globals, nullptr, m_env.settingsPath);
+    ApplyNetworkSettings(m_globals);
     TExeInfo info;
     if (DataFile(m_env.dataFilePath).LoadExeInfo(info, m_env.exePath))
         m_globals.g_ExeInfo = info;
@@ -151,8 +153,10 @@ void TuClientApp::ShowGameSetting()
     TFrmSetting dialog(m_globals, FMainForm);
     CentreOverMainForm(&dialog);
     dialog.LoadConfig();
-    if (dialog.exec() == 1)
+    if (dialog.exec() == 1) {
         WriteSettings(m_globals, m_env.settingsPath);
+        ApplyNetworkSettings(m_globals);
+    }
 }
 
 void TuClientApp::RepairClient()

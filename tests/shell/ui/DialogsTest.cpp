@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,10 +59,14 @@ QStringList Items(const QComboBox *box)
 struct GameSettings {
     bool fullScreen, vBlank, do3D, noClassicUI;
     int width, height;
+    int downloadLimit;
+    ProxyMode proxyMode;
+    QString proxyHost;
+    int proxyPort;
     static GameSettings Of(const Globals &g)
     {
-        return {g.g_bFullScreen,  g.g_bVBlank,      g.g_bDo3D,
-                g.g_bNoClassicUI, g.g_nWindowWidth, g.g_nWindowHeight};
+        return {g.g_bFullScreen,   g.g_bVBlank,        g.g_bDo3D,      g.g_bNoClassicUI, g.g_nWindowWidth,
+                g.g_nWindowHeight, g.g_nDownloadLimit, g.g_nProxyMode, g.g_sProxyHost,   g.g_nProxyPort};
     }
     bool operator==(const GameSettings &) const = default;
 };
@@ -133,6 +139,44 @@ TEST(GameSettingDialog, LoadConfigShowsTheSettings)
     EXPECT_TRUE(dialog.chkMainI->isChecked());
     EXPECT_FALSE(dialog.chkMainI->isEnabled());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("游戏设置"));
+
+    // The address and the port are there to edit for the manual proxies only.
+    const struct {
+        int limit;
+        ProxyMode mode;
+        const char *host;
+        int port;
+        const char *limitText, *modeText;
+        bool manual;
+    } network[] = {
+        {0, ProxyMode::System, "", 0, "不限速", "系统代理", false},
+        {1, ProxyMode::None, "kept.lan", 3128, "1 KB/s", "不使用代理", false},
+        {200, ProxyMode::Http, "proxy.lan", 8080, "200 KB/s", "HTTP 代理", true},
+        {kMaxDownloadLimit, ProxyMode::Socks5, "10.1.2.3", 1080, "1048576 KB/s", "SOCKS5 代理", true},
+    };
+    for (const auto &c : network) {
+        SCOPED_TRACE(c.modeText);
+        globals.g_nDownloadLimit = c.limit;
+        globals.g_nProxyMode = c.mode;
+        globals.g_sProxyHost = QString::fromUtf8(c.host);
+        globals.g_nProxyPort = c.port;
+        dialog.LoadConfig();
+        EXPECT_EQ(dialog.spnDownLimit->text(), QString::fromUtf8(c.limitText));
+        EXPECT_EQ(dialog.cbbProxy->currentText(), QString::fromUtf8(c.modeText));
+        EXPECT_EQ(dialog.edtProxyHost->text(), QString::fromUtf8(c.host));
+        EXPECT_EQ(dialog.spnProxyPort->value(), c.port);
+        EXPECT_EQ(dialog.edtProxyHost->isEnabled(), c.manual);
+        EXPECT_EQ(dialog.spnProxyPort->isEnabled(), c.manual);
+        EXPECT_FALSE(dialog.LabelProxyError->isVisibleTo(&dialog));
+    }
+    EXPECT_EQ(Items(dialog.cbbProxy),
+              QStringList({QStringLiteral("系统代理"), QStringLiteral("不使用代理"),
+                           QStringLiteral("HTTP 代理"), QStringLiteral("SOCKS5 代理")}));
+    // Choosing a manual proxy opens the fields, choosing another closes them.
+    dialog.cbbProxy->setCurrentIndex(int(ProxyMode::Http));
+    EXPECT_TRUE(dialog.edtProxyHost->isEnabled());
+    dialog.cbbProxy->setCurrentIndex(int(ProxyMode::None));
+    EXPECT_FALSE(dialog.spnProxyPort->isEnabled());
 }
 
 TEST(GameSettingDialog, OkStoresAndCancelLeavesEverything)
@@ -147,6 +191,12 @@ TEST(GameSettingDialog, OkStoresAndCancelLeavesEverything)
         QTest::mouseClick(dialog.chk3D, Qt::LeftButton);
         QTest::mouseClick(dialog.chkMainI, Qt::LeftButton); // disabled: stays ticked
         dialog.cbbScreenSize->setCurrentText(QStringLiteral("1920x1080"));
+        dialog.spnDownLimit->selectAll();
+        QTest::keyClicks(dialog.spnDownLimit, QStringLiteral("512"));
+        dialog.cbbProxy->setCurrentIndex(int(ProxyMode::Socks5));
+        QTest::keyClicks(dialog.edtProxyHost, QStringLiteral(" proxy.lan "));
+        dialog.spnProxyPort->selectAll();
+        QTest::keyClicks(dialog.spnProxyPort, QStringLiteral("1080"));
     };
     const GameSettings before = GameSettings::Of(globals);
 
@@ -166,8 +216,10 @@ TEST(GameSettingDialog, OkStoresAndCancelLeavesEverything)
     QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_FALSE(dialog.isVisible());
-    // Unticking the window mode means full screen.
-    EXPECT_TRUE(GameSettings::Of(globals) == (GameSettings{true, false, false, false, 1920, 1080}));
+    // Unticking the window mode means full screen; the proxy's address is stored trimmed.
+    const GameSettings changed{
+        true, false, false, false, 1920, 1080, 512, ProxyMode::Socks5, QStringLiteral("proxy.lan"), 1080};
+    EXPECT_TRUE(GameSettings::Of(globals) == changed);
 
     // Enter presses the default button, OK.
     globals.g_nWindowWidth = 800;
@@ -176,7 +228,62 @@ TEST(GameSettingDialog, OkStoresAndCancelLeavesEverything)
     dialog.LoadConfig();
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), 1);
-    EXPECT_TRUE(GameSettings::Of(globals) == (GameSettings{true, false, false, false, 800, 600}));
+    GameSettings shown = changed;
+    shown.width = 800;
+    shown.height = 600;
+    EXPECT_TRUE(GameSettings::Of(globals) == shown);
+}
+
+TEST(GameSettingDialog, ManualProxyWithoutAddressOrPortIsRefused)
+{
+    const QString noAddress = QStringLiteral("请填写代理服务器的地址");
+    const QString noPort = QStringLiteral("请填写代理服务器的端口（1-65535）");
+    const struct {
+        const char *what;
+        ProxyMode mode;
+        const char *host;
+        int port;
+        const QString &message;
+        bool hostMissing;
+    } cases[] = {
+        {"HTTP without an address", ProxyMode::Http, "", 8080, noAddress, true},
+        {"SOCKS5 with blanks for an address", ProxyMode::Socks5, "   ", 1080, noAddress, true},
+        {"HTTP without a port", ProxyMode::Http, "proxy.lan", 0, noPort, false},
+        {"SOCKS5 with neither", ProxyMode::Socks5, "", 0, noAddress, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Globals globals;
+        TFrmSetting dialog(globals, nullptr, [] { return kDisplay; });
+        dialog.show();
+        dialog.LoadConfig();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        const GameSettings before = GameSettings::Of(globals);
+        QTest::mouseClick(dialog.chkVBlank, Qt::LeftButton); // a change that waits for OK as well
+        dialog.cbbProxy->setCurrentIndex(int(c.mode));
+        dialog.edtProxyHost->setText(QString::fromUtf8(c.host));
+        dialog.spnProxyPort->setValue(c.port);
+
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_TRUE(GameSettings::Of(globals) == before);
+        EXPECT_TRUE(dialog.LabelProxyError->isVisible());
+        EXPECT_EQ(dialog.LabelProxyError->text(), c.message);
+        QWidget *missing = dialog.spnProxyPort;
+        if (c.hostMissing)
+            missing = dialog.edtProxyHost;
+        EXPECT_TRUE(missing->hasFocus());
+
+        // Going back to the system's proxy lets OK through.
+        dialog.cbbProxy->setCurrentIndex(int(ProxyMode::System));
+        EXPECT_FALSE(dialog.LabelProxyError->isVisible());
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), 1);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(globals.g_nProxyMode, ProxyMode::System);
+        EXPECT_FALSE(globals.g_bVBlank);
+    }
 }
 
 TEST(GameSettingDialog, TheDirectoryLabelLightsUpButDoesNothing)
@@ -325,38 +432,79 @@ TEST(Dialogs, Screenshots)
     globals.g_bDo3D = false; // both states of a check box in the picture
     TFrmSetting setting(globals, nullptr, [] { return kDisplay; });
     setting.LoadConfig();
+    // The settings once more with a manual proxy, refused for want of its port.
+    Globals manual;
+    manual.g_nDownloadLimit = 512;
+    manual.g_nProxyMode = ProxyMode::Http;
+    manual.g_sProxyHost = QStringLiteral("proxy.example.lan");
+    TFrmSetting refused(manual, nullptr, [] { return kDisplay; });
+    refused.LoadConfig();
     TFrmSelPath path(globals, nullptr,
                      [](const QString &, const QString &, QString &, QWidget *) { return false; });
     path.FDefaultPath = QStringLiteral("/home/player/");
     setting.show();
+    refused.show();
     path.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&setting));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&refused));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&path));
+    QTest::mouseClick(refused.BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(refused.LabelProxyError->isVisible());
 
     const struct {
         QWidget *dialog;
         QPushButton *primary;
-        const char *file;
-    } shots[] = {{&setting, setting.BitBtn1, "dialog-game-setting.png"},
-                 {&path, path.btndefault, "dialog-select-path.png"}};
+        const char *name;
+    } shots[] = {{&setting, setting.BitBtn1, "dialog-game-setting"},
+                 {&refused, refused.BitBtn1, "dialog-game-setting-refused"},
+                 {&path, path.btndefault, "dialog-select-path"}};
     for (const auto &shot : shots) {
         const QImage image = shot.dialog->grab().toImage();
         ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(QStringLiteral(ZEL_TEST_OUTPUT_DIR)).filePath(QLatin1String(shot.file))));
+        // One picture per display scale (QT_SCALE_FACTOR).
+        const std::string file = QStringLiteral("%1-scale%2.png")
+                                     .arg(QLatin1String(shot.name))
+                                     .arg(image.devicePixelRatio())
+                                     .toStdString();
+        ASSERT_TRUE(
+            image.save(QDir(QStringLiteral(ZEL_TEST_OUTPUT_DIR)).filePath(QString::fromStdString(file))));
         // A navy panel and a gold primary button, as beside the main window.
         const QColor panel = image.pixelColor(image.width() / 2, 4);
-        EXPECT_GT(panel.blue(), panel.red()) << shot.file;
-        EXPECT_LT(panel.lightness(), 60) << shot.file;
-        // The button's own pixels at any display scale (QT_SCALE_FACTOR).
+        EXPECT_GT(panel.blue(), panel.red()) << file;
+        EXPECT_LT(panel.lightness(), 60) << file;
+        // The button's own pixels at any display scale.
         const QPointF onButton(shot.primary->geometry().center().x(), shot.primary->geometry().top() + 3);
         const QColor button = image.pixelColor((onButton * image.devicePixelRatio()).toPoint());
-        EXPECT_GT(button.red(), button.blue() + 60) << shot.file;
+        EXPECT_GT(button.red(), button.blue() + 60) << file;
+        // Nothing cut off: every text shown lies inside the dialog with the room it asks for.
+        for (const QWidget *child : shot.dialog->findChildren<QWidget *>()) {
+            if (!child->isVisibleTo(shot.dialog)
+                || !(qobject_cast<const QLabel *>(child) || qobject_cast<const QAbstractButton *>(child)))
+                continue;
+            const QRect box(child->mapTo(shot.dialog, QPoint()), child->size());
+            const char *what = child->metaObject()->className();
+            EXPECT_TRUE(shot.dialog->rect().contains(box)) << file << " " << what;
+            EXPECT_GE(child->width(), child->sizeHint().width()) << file << " " << what;
+        }
         // The drop-down's arrow is the look's own gold art, found among the style's resources.
         if (shot.dialog == &setting) {
             const QComboBox *combo = setting.cbbScreenSize;
             const QPointF arrow = combo->mapTo(&setting, QPoint(combo->width() - 10, combo->height() / 2));
             const QColor c = image.pixelColor((arrow * image.devicePixelRatio()).toPoint());
-            EXPECT_GT(c.red(), c.blue() + 60) << shot.file;
+            EXPECT_GT(c.red(), c.blue() + 60) << file;
+        }
+        // The refusal is written in a warm colour that stands out on the navy panel.
+        if (shot.dialog == &refused) {
+            const QLabel *error = refused.LabelProxyError;
+            const QRect area(error->mapTo(&refused, QPoint()) * image.devicePixelRatio(),
+                             error->size() * image.devicePixelRatio());
+            int warm = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    warm += c.red() > 200 && c.red() > c.blue() + 80 ? 1 : 0;
+                }
+            EXPECT_GT(warm, 20) << file;
         }
     }
 }

@@ -7,8 +7,11 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,6 +74,28 @@ TFrmSetting::TFrmSetting(Globals &globals, QWidget *parent, DisplayModeSource mo
     cbbScreenSize->setMinimumWidth(120);
     chkVBlank = new QCheckBox(QStringLiteral("垂直同步"), this);
     chk3D = new QCheckBox(QStringLiteral("3D加速"), this);
+    LabelDownLimit = new QLabel(QStringLiteral("下载限速"), this);
+    spnDownLimit = new QSpinBox(this);
+    spnDownLimit->setRange(0, kMaxDownloadLimit);
+    spnDownLimit->setSuffix(QStringLiteral(" KB/s"));
+    spnDownLimit->setSpecialValueText(QStringLiteral("不限速"));
+    spnDownLimit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    grpProxy = new QGroupBox(QStringLiteral("网络代理"), this);
+    LabelProxyMode = new QLabel(QStringLiteral("代理方式"), grpProxy);
+    cbbProxy = new QComboBox(grpProxy);
+    cbbProxy->addItems({QStringLiteral("系统代理"), QStringLiteral("不使用代理"), QStringLiteral("HTTP 代理"),
+                        QStringLiteral("SOCKS5 代理")});
+    LabelProxyHost = new QLabel(QStringLiteral("代理地址"), grpProxy);
+    edtProxyHost = new QLineEdit(grpProxy);
+    edtProxyHost->setMinimumWidth(150);
+    LabelProxyPort = new QLabel(QStringLiteral("端口"), grpProxy);
+    spnProxyPort = new QSpinBox(grpProxy);
+    spnProxyPort->setRange(0, 65535);
+    spnProxyPort->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    spnProxyPort->setMinimumWidth(64);
+    LabelProxyError = new QLabel(grpProxy);
+    LabelProxyError->setObjectName(QStringLiteral("error"));
+    LabelProxyError->hide();
     LabHomePath = new TLinkLabel(QStringLiteral("重新设置幻域目录"), this);
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("bevel"));
@@ -81,18 +106,38 @@ TFrmSetting::TFrmSetting(Globals &globals, QWidget *parent, DisplayModeSource mo
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(cbbProxy, &QComboBox::currentIndexChanged, this, &TFrmSetting::cbbProxyChange);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(28);
     grid->setVerticalSpacing(12);
-    grid->addWidget(chkMainI, 0, 0);
-    grid->addWidget(chkWindow, 0, 1);
-    grid->addWidget(chkVBlank, 1, 0);
-    grid->addWidget(chk3D, 1, 1);
-    auto *sizeRow = new QHBoxLayout;
-    sizeRow->addWidget(LabelDisplaySize);
-    sizeRow->addWidget(cbbScreenSize, 1);
-    grid->addLayout(sizeRow, 2, 0, 1, 2);
+    // A box answers clicks on its mark and text only: it keeps its own width in a wide column.
+    grid->addWidget(chkMainI, 0, 0, Qt::AlignLeft);
+    grid->addWidget(chkWindow, 0, 1, Qt::AlignLeft);
+    grid->addWidget(chkVBlank, 1, 0, Qt::AlignLeft);
+    grid->addWidget(chk3D, 1, 1, Qt::AlignLeft);
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(10);
+    fields->setVerticalSpacing(10);
+    fields->addWidget(LabelDisplaySize, 0, 0);
+    fields->addWidget(cbbScreenSize, 0, 1);
+    fields->addWidget(LabelDownLimit, 1, 0);
+    fields->addWidget(spnDownLimit, 1, 1);
+    fields->setColumnStretch(1, 1);
+    grid->addLayout(fields, 2, 0, 1, 2);
+
+    auto *proxy = new QGridLayout(grpProxy);
+    proxy->setContentsMargins(12, 16, 12, 12);
+    proxy->setHorizontalSpacing(10);
+    proxy->setVerticalSpacing(10);
+    proxy->addWidget(LabelProxyMode, 0, 0);
+    proxy->addWidget(cbbProxy, 0, 1, 1, 3);
+    proxy->addWidget(LabelProxyHost, 1, 0);
+    proxy->addWidget(edtProxyHost, 1, 1);
+    proxy->addWidget(LabelProxyPort, 1, 2);
+    proxy->addWidget(spnProxyPort, 1, 3);
+    proxy->addWidget(LabelProxyError, 2, 0, 1, 4);
+    proxy->setColumnStretch(1, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(LabHomePath);
@@ -105,6 +150,7 @@ TFrmSetting::TFrmSetting(Globals &globals, QWidget *parent, DisplayModeSource mo
     layout->setSpacing(14);
     layout->addWidget(caption);
     layout->addLayout(grid);
+    layout->addWidget(grpProxy);
     layout->addWidget(Bevel1);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -154,12 +200,27 @@ void TFrmSetting::LoadConfig()
             index = 0;
     }
     cbbScreenSize->setCurrentIndex(index);
+    spnDownLimit->setValue(m_globals.g_nDownloadLimit);
+    cbbProxy->setCurrentIndex(int(m_globals.g_nProxyMode));
+    edtProxyHost->setText(m_globals.g_sProxyHost);
+    spnProxyPort->setValue(m_globals.g_nProxyPort);
+    cbbProxyChange();
+}
+
+// The address and the port belong to the manual proxies only.
+void TFrmSetting::cbbProxyChange()
+{
+    const bool manual = IsManualProxy(ProxyMode(cbbProxy->currentIndex()));
+    const QList<QWidget *> manualOnly{LabelProxyHost, edtProxyHost, LabelProxyPort, spnProxyPort};
+    for (QWidget *widget : manualOnly)
+        widget->setEnabled(manual);
+    LabelProxyError->hide();
 }
 
 void TFrmSetting::done(int result)
 {
-    if (result == 1)
-        FormCloseQuery();
+    if (result == 1 && !FormCloseQuery())
+        return;
     QDialog::done(result);
 }
 
@@ -169,8 +230,20 @@ void TFrmSetting::reject()
     done(2);
 }
 
-void TFrmSetting::FormCloseQuery()
+bool TFrmSetting::FormCloseQuery()
 {
+    const ProxyMode proxy = ProxyMode(cbbProxy->currentIndex());
+    const QString host = edtProxyHost->text().trimmed();
+    const auto refuse = [this](QWidget *missing, const QString &why) {
+        LabelProxyError->setText(why);
+        LabelProxyError->show();
+        missing->setFocus();
+        return false;
+    };
+    if (IsManualProxy(proxy) && host.isEmpty())
+        return refuse(edtProxyHost, QStringLiteral("请填写代理服务器的地址"));
+    if (IsManualProxy(proxy) && spnProxyPort->value() == 0)
+        return refuse(spnProxyPort, QStringLiteral("请填写代理服务器的端口（1-65535）"));
     m_globals.g_bNoClassicUI = !chkMainI->isChecked();
     m_globals.g_bFullScreen = !chkWindow->isChecked();
     m_globals.g_bVBlank = chkVBlank->isChecked();
@@ -180,6 +253,11 @@ void TFrmSetting::FormCloseQuery()
         m_globals.g_nWindowWidth = parts[0].toInt();
         m_globals.g_nWindowHeight = parts[1].toInt();
     }
+    m_globals.g_nDownloadLimit = spnDownLimit->value();
+    m_globals.g_nProxyMode = proxy;
+    m_globals.g_sProxyHost = host;
+    m_globals.g_nProxyPort = spnProxyPort->value();
+    return true;
 }
 
 } // namespace zel

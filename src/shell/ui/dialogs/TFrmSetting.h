@@ -12,7 +12,10 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace zel {
 
@@ -32,8 +35,9 @@ private:
     bool m_hovered = false;
 };
 
-// The game settings dialog: window mode, vertical synchronisation, 3D, screen size and the
-// classic interface. It closes with 1 (OK) or 2 (cancel); only OK touches the settings.
+// The game settings dialog: window mode, vertical synchronisation, 3D, screen size, the classic
+// interface, the download limit and the proxy. It closes with 1 (OK) or 2 (cancel); only OK
+// touches the settings, and OK is refused while a manual proxy lacks its address or port.
 class TFrmSetting : public QDialog {
     Q_OBJECT
 public:
@@ -56,6 +60,16 @@ public:
     QComboBox *cbbScreenSize;
     QCheckBox *chkVBlank;
     QCheckBox *chk3D;
+    QLabel *LabelDownLimit;
+    QSpinBox *spnDownLimit; // KB/s, 0: no limit
+    QGroupBox *grpProxy;
+    QLabel *LabelProxyMode;
+    QComboBox *cbbProxy; // one entry per ProxyMode, in its order
+    QLabel *LabelProxyHost;
+    QLineEdit *edtProxyHost;
+    QLabel *LabelProxyPort;
+    QSpinBox *spnProxyPort;
+    QLabel *LabelProxyError; // why OK was refused
     TLinkLabel *LabHomePath;
     QFrame *Bevel1;
     QPushButton *BitBtn1;
@@ -63,7 +77,9 @@ public:
 
 private:
     void FormCreate();
-    void FormCloseQuery();
+    // Stores the settings; false (nothing stored) when the proxy is incomplete.
+    bool FormCloseQuery();
+    void cbbProxyChange();
 
     Globals &m_globals;
     DisplayModeSource m_modes;
