@@ -38,18 +38,40 @@ void StatusLine::Print(TMessageType type, const QString &message)
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
         label->setPalette(palette);
-        label->setText(message);
     }
+    m_message = message;
+    // A new message stands alone until the transfer's next progress puts its figures beside it.
+    m_rateText.clear();
+    m_rateShownAt = -1;
+    showLabels();
+}
+
+void StatusLine::showLabels()
+{
+    const QString text = m_rateText.isEmpty() ? m_message : m_message + QStringLiteral("  ") + m_rateText;
+    for (TuInfLable *label : std::as_const(m_labels))
+        if (label)
+            label->setText(text);
 }
 
 void StatusLine::OnFileBegin()
 {
-    m_file.show(0, 100);
+    OnBeginUpdateItem(100);
 }
 
 void StatusLine::OnProgress(qint64 total, qint64 position)
 {
     m_file.show(position, total);
+    const qint64 now = m_clock();
+    m_rate.add(position, now);
+    if (m_rateShownAt >= 0 && now - m_rateShownAt < 500)
+        return;
+    m_rateShownAt = now;
+    const QString text = m_rate.text(total);
+    if (text != m_rateText) {
+        m_rateText = text;
+        showLabels();
+    }
 }
 
 void StatusLine::OnFileEnd()
@@ -61,10 +83,18 @@ void StatusLine::OnFileEnd()
 void StatusLine::OnBeginUpdateItem(qint64 total)
 {
     m_file.show(0, total);
+    m_rate.reset();
+    m_rateShownAt = -1;
+    m_rateText.clear();
 }
 
 void StatusLine::OnEndUpdateItem()
 {
+    m_rate.reset();
+    if (!m_rateText.isEmpty()) {
+        m_rateText.clear();
+        showLabels();
+    }
     // A full count stays full.
     m_itemsDone = std::min(m_itemsDone + 1, m_itemsTotal);
     m_items.show(m_itemsDone, m_itemsTotal);

@@ -45,6 +45,7 @@ TuClientApp::TuClientApp(Globals &globals, LauncherEnvironment environment, Mess
                                                      m_env.gateConnectMs);
     m_retrieval = std::make_unique<CatalogueRetrieval>(FServerInfo, m_globals, *this, m_env.catalogue);
     m_accounts = std::make_unique<AccountPanel>(m_globals, *this, m_env.clock);
+    m_statusLine.setClock(m_env.clock);
     m_accounts->setLauncherExit(m_env.quit);
     // The seen list lies beside the running launcher, wherever the game directory is.
     m_updateCatalogue = std::make_unique<UpdateCatalogue>(FServerInfo, m_env.seenListPath);

@@ -54,6 +54,9 @@ TfrmUpgradeDownload::TfrmUpgradeDownload(const PackageJob &job, QWidget *parent)
     };
     ProgressBarCurDownload = bar("ProgressBarCurDownload", 42);
     ProgressBarAll = bar("ProgressBarAll", 68);
+    LabelSpeed = new QLabel(this);
+    LabelSpeed->setObjectName(QStringLiteral("LabelSpeed"));
+    LabelSpeed->setGeometry(18, 108, 290, 18);
     ButtonStop = new QPushButton(QStringLiteral("停止"), this);
     ButtonStop->setObjectName(QStringLiteral("ButtonStop"));
     ButtonStop->setGeometry(316, 104, 80, 26);
@@ -110,6 +113,9 @@ void TfrmUpgradeDownload::onFileStep(const QString &fileName, TDownLoadStep step
 {
     m_fileName = fileName;
     m_step = step;
+    m_rate.reset();
+    m_rateShownAt = -1;
+    LabelSpeed->clear();
 }
 
 void TfrmUpgradeDownload::onFileProgress(qint64 position, qint64 total)
@@ -117,6 +123,15 @@ void TfrmUpgradeDownload::onFileProgress(qint64 position, qint64 total)
     const QString form = m_step == dUnZipFile ? QStringLiteral("正在解压缩 %1 (%2/%3)")
                                               : QStringLiteral("正在下载 %1 (%2/%3)");
     LabelStatus->setText(form.arg(m_fileName).arg(position).arg(total));
+    if (m_step != dDownLoad)
+        return;
+    const qint64 now = m_clock();
+    m_rate.add(position, now);
+    if (m_rateShownAt >= 0 && now - m_rateShownAt < 500)
+        return;
+    m_rateShownAt = now;
+    const QString rate = m_rate.text(total);
+    LabelSpeed->setText(rate.isEmpty() ? QString() : QStringLiteral("下载速度 ") + rate);
 }
 
 void TfrmUpgradeDownload::onWorkerFinished()

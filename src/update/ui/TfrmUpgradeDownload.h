@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Countdown.h"
+#include "core/TransferRate.h"
 #include "update/TDownLoads.h"
 
 #include <QDialog>
@@ -16,7 +18,8 @@ namespace zel {
 class ProgressBinder;
 
 // The "自动更新" window: starts the package worker, follows its signals and closes itself once
-// the worker is done. The window owns the worker: closing stops it (except while the finishing
+// the worker is done. Beside the stop button it shows the download's speed and time left,
+// refreshed twice a second. The window owns the worker: closing stops it (except while the finishing
 // step runs, when closing is refused) and lets go of its signals, and the window waits for it
 // when destroyed.
 class TfrmUpgradeDownload : public QDialog {
@@ -52,6 +55,7 @@ private:
     QLabel *Label2;
     QLabel *Label3;
     QLabel *LabelStatus;
+    QLabel *LabelSpeed; // the download's speed and time left
     QProgressBar *ProgressBarCurDownload;
     QProgressBar *ProgressBarAll;
     QPushButton *ButtonStop;
@@ -59,6 +63,9 @@ private:
     ProgressBinder *m_allBar;
     QString m_fileName;
     TDownLoadStep m_step = dDownLoad;
+    TransferRate m_rate;
+    Countdown::Clock m_clock = Countdown::steadyClock();
+    qint64 m_rateShownAt = -1;
 };
 
 } // namespace zel

@@ -222,19 +222,26 @@ struct Window {
     Globals globals;
     Deployment deployment = Deployment::Defaults();
     RecordingMessages messages;
+    qint64 clockMs = 0;
     TuClientApp app;
     TSplashForm_Login_ZelK9 splash{QStringLiteral("测试登陆器")};
     TMainForm *form;
 
     explicit Window(const QString &skin = QString::fromUtf8(kSkin), int cut = -1)
-        : installation(skin, cut),
-          app(globals, TestEnvironment(installation.dataFile, globals.g_sAppTitle, deployment), messages),
+        : installation(skin, cut), app(globals, environment(), messages),
           form(new TMainForm(globals, &app, &splash, &splash))
     {
         QObject::connect(form, &TMainForm::skinDamaged, form,
                          [this](const QString &m) { messages.inform(QString(), m, true); });
         DataFile dataFile(installation.dataFile);
         form->LoadFromSkinData(dataFile);
+    }
+
+    LauncherEnvironment environment()
+    {
+        LauncherEnvironment env = TestEnvironment(installation.dataFile, globals.g_sAppTitle, deployment);
+        env.clock = [this] { return clockMs; };
+        return env;
     }
 
     template <typename T> T *control(const char *name) const
@@ -365,6 +372,31 @@ TEST(MainWindow, StatusLineColoursAndProgress)
     w.app.statusLine().OnEndUpdateItem();
     w.app.statusLine().OnEndUpdateItem();
     EXPECT_DOUBLE_EQ(filled(all), 1.0); // a full bar stays full
+
+    // While a file comes in, its speed and time left follow the message, refreshed at most twice
+    // a second; the next message or the file's end stands alone. 1 MiB in two seconds is
+    // 512.0 KB/s, and the other 9 MiB take 18 s.
+    StatusLine &line = w.app.statusLine();
+    line.OnBeginUpdateItem(10 << 20);
+    w.app.Print(mtNormal, QStringLiteral("正在更新：a.dat"));
+    line.OnProgress(10 << 20, 0);
+    EXPECT_EQ(status->text(), QStringLiteral("正在更新：a.dat")) << "no figure before a second has passed";
+    w.clockMs += 2000;
+    line.OnProgress(10 << 20, 1 << 20);
+    EXPECT_EQ(status->text(), QStringLiteral("正在更新：a.dat  512.0 KB/s，剩余 00:18"));
+    w.clockMs += 100;
+    line.OnProgress(10 << 20, 2 << 20);
+    EXPECT_EQ(status->text(), QStringLiteral("正在更新：a.dat  512.0 KB/s，剩余 00:18")) << "not yet refreshed";
+    w.clockMs += 400;
+    line.OnProgress(10 << 20, 2 << 20);
+    // 2 MiB in 2.5 s: 819.2 KB/s, 8 MiB left take 10 s.
+    EXPECT_EQ(status->text(), QStringLiteral("正在更新：a.dat  819.2 KB/s，剩余 00:10"));
+    w.app.Print(mtNormal, QStringLiteral("更新完成：a.dat"));
+    EXPECT_EQ(status->text(), QStringLiteral("更新完成：a.dat"));
+    w.clockMs += 500;
+    line.OnProgress(10 << 20, 3 << 20);
+    line.OnEndUpdateItem();
+    EXPECT_EQ(status->text(), QStringLiteral("更新完成：a.dat"));
 }
 
 TEST(MainWindow, ServerTreeColoursAndTheStartupGuard)

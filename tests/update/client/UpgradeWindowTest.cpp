@@ -1,3 +1,4 @@
+#include "update/TransferBudget.h"
 #include "update/ui/TfrmUpgradeDownload.h"
 
 #include "TestZip.h"
@@ -8,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +123,37 @@ TEST(UpgradeWindow, FollowsTheWorkersSignalsWithoutPolling)
     EXPECT_EQ(allValue, 0);
     EXPECT_EQ(quietTicks, 0) << "something in the window ticks while the worker is quiet";
     EXPECT_TRUE(unchanged);
+}
+
+// Under a download limit of 100 KB/s the package takes a few seconds, and meanwhile the window
+// shows its speed and time left beside the stop button; the limit is the process's own.
+TEST(UpgradeWindow, ShowsTheSpeedAndTimeLeftOfTheDownload)
+{
+    Window w;
+    TransferBudget::Shared().SetLimit(100 << 10);
+    const auto unlimited = qScopeGuard([] { TransferBudget::Shared().SetLimit(0); });
+    TfrmUpgradeDownload form(w.job);
+    const auto *speed = form.findChild<QLabel *>(QStringLiteral("LabelSpeed"));
+    ASSERT_NE(speed, nullptr);
+    EXPECT_TRUE(form.rect().contains(speed->geometry()));
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!speed->text().isEmpty() && (seen.isEmpty() || seen.last() != speed->text()))
+            seen.append(speed->text());
+    });
+    watch.start(20);
+    form.Open(false);
+    watch.stop();
+    EXPECT_TRUE(form.Failures().isEmpty());
+    ASSERT_FALSE(seen.isEmpty());
+    static const QRegularExpression shape(QStringLiteral("^下载速度 (\\d+\\.\\d) KB/s，剩余 \\d\\d:\\d\\d$"));
+    for (const QString &text : std::as_const(seen)) {
+        const QRegularExpressionMatch match = shape.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        // Within the limit, give or take what the window's second of history rounds off.
+        EXPECT_LE(match.captured(1).toDouble(), 125.0) << text.toStdString();
+    }
 }
 
 TEST(UpgradeWindow, NothingToDoClosesAtOnceWithFullBars)
