@@ -18,6 +18,15 @@ void TransferRate::add(qint64 position, qint64 nowMs)
         m_samples.pop_front();
 }
 
+std::optional<QString> TransferRate::refresh(qint64 position, qint64 total, qint64 nowMs)
+{
+    add(position, nowMs);
+    if (m_shownAt >= 0 && nowMs - m_shownAt < kRefreshMs)
+        return std::nullopt;
+    m_shownAt = nowMs;
+    return text(total);
+}
+
 double TransferRate::bytesPerSecond() const
 {
     if (m_samples.size() < 2)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
 #include <utility>
 
 namespace zel {
@@ -19,7 +20,15 @@ public:
     // The position in the file at nowMs (milliseconds on a clock that never goes back). A position
     // below the last one is another file or a restart: the history starts again there.
     void add(qint64 position, qint64 nowMs);
-    void reset() { m_samples.clear(); }
+    void reset()
+    {
+        m_samples.clear();
+        m_shownAt = -1;
+    }
+    // For a display: adds the position and returns the figures to show (text) when they are due,
+    // at most twice a second; nullopt in between.
+    std::optional<QString> refresh(qint64 position, qint64 total, qint64 nowMs);
+    static constexpr qint64 kRefreshMs = 500;
 
     // Bytes per second over the window, or -1 while the history is too short to tell.
     double bytesPerSecond() const;
@@ -36,6 +45,7 @@ public:
 
 private:
     std::deque<std::pair<qint64, qint64>> m_samples; // (time, position), oldest first
+    qint64 m_shownAt = -1;
 };
 
 } // namespace zel

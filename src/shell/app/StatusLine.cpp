@@ -40,9 +40,8 @@ void StatusLine::Print(TMessageType type, const QString &message)
         label->setPalette(palette);
     }
     m_message = message;
-    // A new message stands alone until the transfer's next progress puts its figures beside it.
+    // A new message stands alone until the transfer's next figures are due.
     m_rateText.clear();
-    m_rateShownAt = -1;
     showLabels();
 }
 
@@ -62,14 +61,9 @@ void StatusLine::OnFileBegin()
 void StatusLine::OnProgress(qint64 total, qint64 position)
 {
     m_file.show(position, total);
-    const qint64 now = m_clock();
-    m_rate.add(position, now);
-    if (m_rateShownAt >= 0 && now - m_rateShownAt < 500)
-        return;
-    m_rateShownAt = now;
-    const QString text = m_rate.text(total);
-    if (text != m_rateText) {
-        m_rateText = text;
+    if (const std::optional<QString> text = m_rate.refresh(position, total, m_clock());
+        text && *text != m_rateText) {
+        m_rateText = *text;
         showLabels();
     }
 }
@@ -84,7 +78,6 @@ void StatusLine::OnBeginUpdateItem(qint64 total)
 {
     m_file.show(0, total);
     m_rate.reset();
-    m_rateShownAt = -1;
     m_rateText.clear();
 }
 

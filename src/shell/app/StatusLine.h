@@ -46,7 +46,6 @@ private:
     QString m_rateText;
     TransferRate m_rate;
     Countdown::Clock m_clock = Countdown::steadyClock();
-    qint64 m_rateShownAt = -1;
     ProgressBinder m_file;
     ProgressBinder m_items;
     qint64 m_itemsDone = 0;

@@ -114,7 +114,6 @@ void TfrmUpgradeDownload::onFileStep(const QString &fileName, TDownLoadStep step
     m_fileName = fileName;
     m_step = step;
     m_rate.reset();
-    m_rateShownAt = -1;
     LabelSpeed->clear();
 }
 
@@ -125,13 +124,8 @@ void TfrmUpgradeDownload::onFileProgress(qint64 position, qint64 total)
     LabelStatus->setText(form.arg(m_fileName).arg(position).arg(total));
     if (m_step != dDownLoad)
         return;
-    const qint64 now = m_clock();
-    m_rate.add(position, now);
-    if (m_rateShownAt >= 0 && now - m_rateShownAt < 500)
-        return;
-    m_rateShownAt = now;
-    const QString rate = m_rate.text(total);
-    LabelSpeed->setText(rate.isEmpty() ? QString() : QStringLiteral("下载速度 ") + rate);
+    if (const std::optional<QString> rate = m_rate.refresh(position, total, m_clock()))
+        LabelSpeed->setText(rate->isEmpty() ? QString() : QStringLiteral("下载速度 ") + *rate);
 }
 
 void TfrmUpgradeDownload::onWorkerFinished()

@@ -65,7 +65,6 @@ private:
     TDownLoadStep m_step = dDownLoad;
     TransferRate m_rate;
     Countdown::Clock m_clock = Countdown::steadyClock();
-    qint64 m_rateShownAt = -1;
 };
 
 } // namespace zel
