@@ -3,6 +3,7 @@
 
 #include "Installation.h"
 
+#include <QCryptographicHash>
 #include <QSettings>
 #include <QTcpServer>
 
@@ -148,6 +149,47 @@ TEST(Launcher, ASecondStartInTheSameFolderDownloadsNothing)
     EXPECT_EQ(inodeOf(copyData), copyDataNode);
     EXPECT_EQ(readFile(installation.path(QStringLiteral("game/DirMd5.txt"))), seen);
     EXPECT_EQ(second.state(), QProcess::Running);
+}
+
+// A launcher killed in the middle of a game file leaves only the partial file and its record; the
+// next start asks for the rest alone (one range answered 206) and installs the whole file.
+TEST(Launcher, AKilledLauncherContinuesAGameFileFromWhatReachedTheDisk)
+{
+    json config = demoPublisherConfig();
+    config["faults"] = json::array({{{"path", "/files/notice.txt"}, {"cutAfter", 10}, {"stall", true}}});
+    PublisherProcess publisher(config);
+    Installation installation(publisher.url(), [](QString &) {});
+    const QString file = installation.gameDir() + QStringLiteral("ZelQarix/data/notice.txt");
+    const QString partial = file + QStringLiteral(".zelpart");
+    {
+        QProcess first;
+        Stop stop{first};
+        installation.start(first);
+        waitUntil([&] { return QFileInfo(partial).size() == 10; }, 40000);
+        ASSERT_EQ(QFileInfo(partial).size(), 10) << installation.logText().toStdString();
+        first.kill(); // SIGKILL: no clean-up of any kind
+        ASSERT_TRUE(first.waitForFinished());
+    }
+    EXPECT_FALSE(QFileInfo::exists(file)) << "nothing half-installed";
+    EXPECT_TRUE(QFileInfo::exists(partial + QStringLiteral(".url")));
+    publisher.newLog();
+
+    const qsizetype firstLogEnd = installation.logText().size();
+    QProcess second;
+    Stop stop{second};
+    installation.start(second);
+    waitUntil(
+        [&] { return installation.logText().mid(firstLogEnd).contains(QStringLiteral("启动流程结束 0")); },
+        40000);
+    ASSERT_TRUE(QFileInfo::exists(file)) << installation.logText().mid(firstLogEnd).toStdString();
+    // The catalogue's MD5 of the file (md5sum of the demo content).
+    EXPECT_EQ(QCryptographicHash::hash(readFile(file), QCryptographicHash::Md5).toHex(),
+              "044df733124c4c97a10991b090c52b2d");
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_FALSE(QFileInfo::exists(partial + QStringLiteral(".url")));
+    const QString log = QString::fromUtf8(publisher.newLog());
+    EXPECT_EQ(log.count(QStringLiteral("REQ /files/notice.txt ")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("REQ /files/notice.txt 206")), 1) << log.toStdString();
 }
 
 // A port nothing listens on.
