@@ -40,7 +40,7 @@ const QByteArray kBig = noise(1 << 20, 7);
 
 struct Transfer {
     explicit Transfer(const char *faults = "[]")
-        : publisher(json{{"stallLimitMs", 60000}, {"faults", json::parse(faults)}}),
+        : publisher(json{{"stallLimitMs", 60000}, {"faults", json::parse(faults)}, {"mirror", json::object()}}),
           proxy(quint16(QUrl(publisher.url()).port()))
     {
         writeFileBytes(publisher.contentPath(QStringLiteral("p/big.bin")), kBig);
@@ -169,6 +169,32 @@ TEST(PackageFile, TransientFailuresAreRetriedAndAClientErrorIsNot)
         EXPECT_EQ(t.requests(), c.requests);
         EXPECT_EQ(log.lines().filter(QStringLiteral("次重试")).size(), c.retries) << log.lines().join(u'\n').toStdString();
         EXPECT_EQ(log.lines().filter(QStringLiteral("不再重试")).size(), c.givenUp);
+    }
+}
+
+// A source that stalls hands over to the mirror once the stall bound passes. The mirror's copy
+// carries the same time, so the same entity tag, and the mirror continues what the first source
+// sent; a copy of another time is sent whole.
+TEST(PackageFile, AStalledSourceHandsOverToTheMirror)
+{
+    for (const bool sameTime : {true, false}) {
+        SCOPED_TRACE(sameTime ? "same entity tag" : "another entity tag");
+        Transfer t(R"([{"path": "/p/big.bin", "cutAfter": 300000, "stall": true}])");
+        const QString copy = t.publisher.mirrorContentPath(QStringLiteral("p/big.bin"));
+        writeFileBytes(copy, kBig);
+        const QDateTime original = QFileInfo(t.publisher.contentPath(QStringLiteral("p/big.bin"))).lastModified();
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(sameTime ? original : original.addSecs(-60), QFileDevice::FileModificationTime));
+        file.close();
+        t.file.Mirrors = {t.publisher.mirrorUrl()};
+        t.file.stallMs = 1000;
+        t.file.DownLoad();
+        t.expectWhole();
+        const QString log = QString::fromUtf8(t.publisher.newLog());
+        EXPECT_EQ(log.count(QStringLiteral("REQ /p/big.bin ")), 2) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("mirror REQ /p/big.bin %1").arg(sameTime ? 206 : 200)), 1)
+            << log.toStdString();
     }
 }
 
