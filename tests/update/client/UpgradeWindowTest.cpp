@@ -137,16 +137,25 @@ TEST(UpgradeWindow, ShowsTheSpeedAndTimeLeftOfTheDownload)
     ASSERT_NE(speed, nullptr);
     EXPECT_TRUE(form.rect().contains(speed->geometry()));
     QStringList seen;
+    QImage shot;
+    int fits = 0; // figures shown whole, the label wide enough for them
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!speed->text().isEmpty() && (seen.isEmpty() || seen.last() != speed->text()))
+        if (!speed->text().isEmpty() && (seen.isEmpty() || seen.last() != speed->text())) {
             seen.append(speed->text());
+            fits += speed->sizeHint().width() <= speed->width();
+            if (shot.isNull())
+                shot = form.grab().toImage();
+        }
     });
     watch.start(20);
     form.Open(false);
     watch.stop();
     EXPECT_TRUE(form.Failures().isEmpty());
     ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(fits, seen.size());
+    shot.save(QDir(QStringLiteral(ZEL_TEST_OUTPUT_DIR))
+                  .filePath(QStringLiteral("upgrade-speed-scale%1.png").arg(qRound(shot.devicePixelRatio()))));
     static const QRegularExpression shape(QStringLiteral("^下载速度 (\\d+\\.\\d) KB/s，剩余 \\d\\d:\\d\\d$"));
     for (const QString &text : std::as_const(seen)) {
         const QRegularExpressionMatch match = shape.match(text);
