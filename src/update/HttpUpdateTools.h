@@ -9,7 +9,7 @@ namespace zel {
 class THttpUpdateTool : public TUpdateTool {
 public:
     // Where the download of the file at destination gathers.
-    static QString PartialName(const QString &destination) { return destination + QStringLiteral(".zelpart"); }
+    static QString PartialName(const QString &destination) { return destination + QStringLiteral(".zeldl"); }
 
     THttpUpdateTool(TUpdateItem &item, const ToolServices &services);
     qint64 Size() const override { return FAllSize; }

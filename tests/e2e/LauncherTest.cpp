@@ -160,7 +160,7 @@ TEST(Launcher, AKilledLauncherContinuesAGameFileFromWhatReachedTheDisk)
     PublisherProcess publisher(config);
     Installation installation(publisher.url(), [](QString &) {});
     const QString file = installation.gameDir() + QStringLiteral("ZelQarix/data/notice.txt");
-    const QString partial = file + QStringLiteral(".zelpart");
+    const QString partial = file + QStringLiteral(".zeldl");
     {
         QProcess first;
         Stop stop{first};

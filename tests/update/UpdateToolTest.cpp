@@ -189,10 +189,10 @@ TEST_F(Tools, FailedTransfersInstallNothingAndLeaveTheOldFile)
         EXPECT_EQ(o.prints, failed("old.dat")) << c.path;
         EXPECT_EQ(read(gameFile(QStringLiteral("data/old.dat"))), "the old file") << c.path;
         // A transfer cut short keeps its bytes for the next attempt; nothing else stays.
-        const QString partial = gameFile(QStringLiteral("data/old.dat.zelpart"));
+        const QString partial = gameFile(QStringLiteral("data/old.dat.zeldl"));
         if (QFileInfo::exists(partial)) {
             EXPECT_EQ(filesBelow(game.path()),
-                      names({"data/old.dat", "data/old.dat.zelpart", "data/old.dat.zelpart.url"}))
+                      names({"data/old.dat", "data/old.dat.zeldl", "data/old.dat.zeldl.url"}))
                 << c.path;
             EXPECT_TRUE(kBody.startsWith(read(partial))) << c.path;
             EXPECT_GT(read(partial).size(), 0) << c.path;
@@ -253,7 +253,7 @@ TEST_F(Tools, ACutDownloadContinuesOnlyTheSameVersionOfTheFile)
         TUpdateItem first = item(QStringLiteral("data"), QStringLiteral("r.dat"),
                                  proxy.url() + QLatin1String(path), md5Of(kBody));
         EXPECT_FALSE(run(first).current);
-        EXPECT_TRUE(read(gameFile(QStringLiteral("data/r.dat.zelpart"))) == kBody.left(2500));
+        EXPECT_TRUE(read(gameFile(QStringLiteral("data/r.dat.zeldl"))) == kBody.left(2500));
         if (change) {
             const QString content = publisher.contentPath(QString::fromLatin1(path).mid(1));
             write(content, changed);
@@ -588,8 +588,8 @@ TEST_F(Tools, AFullDiskFailsTheItemAndKeepsTheOldFile)
     EXPECT_EQ(o.prints, failed("old.dat"));
     EXPECT_EQ(read(gameFile(QStringLiteral("old.dat"))), "the old file");
     // What reached the disk is the file's start, kept to be continued once there is room.
-    EXPECT_EQ(filesBelow(game.path()), names({"old.dat", "old.dat.zelpart", "old.dat.zelpart.url"}));
-    const QByteArray kept = read(gameFile(QStringLiteral("old.dat.zelpart")));
+    EXPECT_EQ(filesBelow(game.path()), names({"old.dat", "old.dat.zeldl", "old.dat.zeldl.url"}));
+    const QByteArray kept = read(gameFile(QStringLiteral("old.dat.zeldl")));
     EXPECT_TRUE(kBody.startsWith(kept));
     EXPECT_LE(kept.size(), 1000);
 }
