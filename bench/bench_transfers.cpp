@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kMB = qint64(1) << 20;
@@ -114,10 +116,11 @@ zel::HttpTransfer fetch(zel::ResumableDownload &download, bool showRate)
 void Download256MB(benchmark::State &state)
 {
     const bool showRate = state.range(0) == 1;
+    const QString url = publisher().url;
     QTemporaryDir target;
     for (auto _ : state) {
         zel::ResumableDownload download;
-        download.address = publisher().url + QStringLiteral("/f/256.bin");
+        download.address = url + QStringLiteral("/f/256.bin");
         download.partPath = target.filePath(QStringLiteral("256.bin"));
         download.hash = true;
         if (!fetch(download, showRate).complete)
@@ -163,6 +166,8 @@ void Resume1GB(benchmark::State &state)
             record.write(download.address.toUtf8() + "\nsize " + QByteArray::number(1024 * kMB) + "\netag "
                          + tag);
         }
+        // What the set-up and the last round wrote reaches the disk before the clock runs.
+        ::sync();
         state.ResumeTiming();
         const zel::HttpTransfer t = fetch(download, false);
         if (!t.complete || t.received != 1024 * kMB)
