@@ -179,6 +179,12 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
     // The launcher ends once the client runs; the client's report follows on the shared output.
     const std::optional<json> report = waitForReport(run.output);
     const QString log = installation.logText();
+    if (!report) {
+        // What the player would have seen, for whoever reads the failure.
+        const QString shot = QDir(QStringLiteral(ZEL_TEST_OUTPUT_DIR)).filePath(QStringLiteral("login-failed.png"));
+        player.look(QRect(-player.origin, QSize(1280, 800))).save(shot);
+        ADD_FAILURE() << "the display at the end: " << shot.toStdString();
+    }
     ASSERT_TRUE(report.has_value()) << readFile(run.output).toStdString() << log.toStdString()
                                     << "\nwindows: "
                                     << xdotool(display.name,

@@ -299,8 +299,9 @@ TEST_F(Tools, AFailedOrStalledSourceFallsOverToTheMirror)
         EXPECT_EQ(log.count(QStringLiteral("mirror REQ %1 ").arg(QLatin1String(c.path))), 1) << c.path;
         EXPECT_EQ(log.count(QStringLiteral("REQ %1 ").arg(QLatin1String(c.path))), 2)
             << c.path << ": once each";
-        if (c.current)
+        if (c.current) {
             EXPECT_EQ(read(gameFile(QStringLiteral("data/m.dat"))), kBody) << c.path;
+        }
         QFile::remove(gameFile(QStringLiteral("data/m.dat")));
     }
 }
