@@ -259,6 +259,8 @@ void TuClientApp::EnableActionButtons()
 
 void TuClientApp::ShowMessage(const QString &caption, const QString &text, bool errorIcon)
 {
+    // What the player is told carries no secret, and the log should say why a step went no further.
+    WriteLog(QStringLiteral("提示框 %1: %2").arg(caption, text));
     m_messages.inform(caption, text, errorIcon);
 }
 
