@@ -7,20 +7,17 @@
 // - a stalled source with a mirror: the counter "seconds" is the time to a finished download with
 //   a 3 s stall bound.
 // The publisher and its files are set up once and removed at the end.
+#include "BenchPublisher.h"
 #include "core/TransferRate.h"
 #include "update/ResumableDownload.h"
 #include "update/TransferBudget.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -30,60 +27,16 @@ namespace {
 
 constexpr qint64 kMB = qint64(1) << 20;
 
-void writeNoise(const QString &path, qint64 size)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QByteArray block(int(kMB), Qt::Uninitialized);
-    QRandomGenerator gen(7);
-    for (qint64 i = 0; i < size / kMB; ++i) {
-        gen.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-        file.write(block);
-    }
-}
-
-struct Publisher {
-    QTemporaryDir dir;
-    QProcess process;
-    QString url;
-    QString mirrorUrl;
-
+struct Publisher : BenchPublisher {
     Publisher()
     {
-        QDir(dir.path()).mkpath(QStringLiteral("content/f"));
-        QDir(dir.path()).mkpath(QStringLiteral("mirror/f"));
-        writeNoise(dir.filePath(QStringLiteral("content/f/256.bin")), 256 * kMB);
-        writeNoise(dir.filePath(QStringLiteral("content/f/1g.bin")), 1024 * kMB);
-        writeNoise(dir.filePath(QStringLiteral("content/f/stall.bin")), 16 * kMB);
-        QFile::copy(dir.filePath(QStringLiteral("content/f/stall.bin")),
-                    dir.filePath(QStringLiteral("mirror/f/stall.bin")));
-        QFile config(dir.filePath(QStringLiteral("publisher.json")));
-        config.open(QIODevice::WriteOnly);
-        config.write(R"({"contentRoot": "content", "httpPort": 0, "stallLimitMs": 600000,
+        WriteNoise(path(QStringLiteral("content/f/256.bin")), 256 * kMB);
+        WriteNoise(path(QStringLiteral("content/f/1g.bin")), 1024 * kMB);
+        WriteNoise(path(QStringLiteral("content/f/stall.bin")), 16 * kMB);
+        QFile::copy(path(QStringLiteral("content/f/stall.bin")), path(QStringLiteral("mirror/f/stall.bin")));
+        start(R"({"contentRoot": "content", "httpPort": 0, "stallLimitMs": 600000,
             "faults": [{"path": "/f/stall.bin", "cutAfter": 1000000, "stall": true, "count": 1000}],
             "mirror": {"contentRoot": "mirror"}})");
-        config.close();
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QStringLiteral(PUBLISHER_PATH), {config.fileName()});
-        process.waitForReadyRead(10000);
-        const QByteArray ports = process.readLine();
-        url = QStringLiteral("http://127.0.0.1:%1").arg(port(ports, "\"http\":"));
-        mirrorUrl = QStringLiteral("http://127.0.0.1:%1").arg(port(ports, "\"mirror\":"));
-    }
-
-    static int port(const QByteArray &line, const char *key)
-    {
-        const qsizetype at = line.indexOf(key) + qsizetype(qstrlen(key));
-        QByteArray digits;
-        for (qsizetype i = at; i < line.size() && (line[i] == ' ' || std::isdigit(uchar(line[i]))); ++i)
-            digits += line[i];
-        return digits.trimmed().toInt();
-    }
-
-    ~Publisher()
-    {
-        process.terminate();
-        process.waitForFinished(10000);
     }
 };
 
@@ -116,7 +69,7 @@ zel::HttpTransfer fetch(zel::ResumableDownload &download, bool showRate)
 void Download256MB(benchmark::State &state)
 {
     const bool showRate = state.range(0) == 1;
-    const QString url = publisher().url;
+    const QString url = publisher().url();
     QTemporaryDir target;
     for (auto _ : state) {
         zel::ResumableDownload download;
@@ -155,7 +108,7 @@ void Resume1GB(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         zel::ResumableDownload download;
-        download.address = publisher().url + QStringLiteral("/f/1g.bin");
+        download.address = publisher().url() + QStringLiteral("/f/1g.bin");
         download.partPath = part;
         download.Discard();
         if (resume) {
@@ -184,7 +137,7 @@ void Limit200KBps(benchmark::State &state)
     double rate = 0;
     for (auto _ : state) {
         zel::ResumableDownload download;
-        download.address = publisher().url + QStringLiteral("/f/256.bin");
+        download.address = publisher().url() + QStringLiteral("/f/256.bin");
         download.partPath = target.filePath(QStringLiteral("limited.bin"));
         download.retry.retries = 0;
         // From the first byte on, 20 seconds.
@@ -213,8 +166,8 @@ void StalledSourceWithMirror(benchmark::State &state)
     QTemporaryDir target;
     for (auto _ : state) {
         zel::ResumableDownload download;
-        download.address = publisher().url + QStringLiteral("/f/stall.bin");
-        download.mirrors = {publisher().mirrorUrl + QStringLiteral("/f/stall.bin")};
+        download.address = publisher().url() + QStringLiteral("/f/stall.bin");
+        download.mirrors = {publisher().url("mirror") + QStringLiteral("/f/stall.bin")};
         download.partPath = target.filePath(QStringLiteral("stall.bin"));
         download.stallMs = 3000;
         QElapsedTimer clock;

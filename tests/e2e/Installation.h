@@ -179,6 +179,13 @@ struct Installation {
         waitUntil([&] { return logged(text); }, ms);
         return logged(text);
     }
+
+    // Waits for a log line past the first from characters of the log (what a later start wrote).
+    bool waitForLogAfter(qsizetype from, const QString &text, int ms) const
+    {
+        waitUntil([&] { return logText().mid(from).contains(text); }, ms);
+        return logText().mid(from).contains(text);
+    }
 };
 
 // Drops one object block of the text form, found by its component name.

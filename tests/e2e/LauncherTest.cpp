@@ -128,9 +128,7 @@ TEST(Launcher, ASecondStartInTheSameFolderDownloadsNothing)
     QProcess second;
     Stop stop{second};
     installation.start(second);
-    waitUntil(
-        [&] { return installation.logText().mid(firstLogEnd).contains(QStringLiteral("启动流程结束 0")); },
-        40000);
+    installation.waitForLogAfter(firstLogEnd, QStringLiteral("启动流程结束 0"), 40000);
     const QString log = installation.logText().mid(firstLogEnd);
     ASSERT_TRUE(log.contains(QStringLiteral("启动流程结束 0"))) << log.toStdString();
     // Every catalogue entry is in the seen list, so no file pass has anything to offer.
@@ -178,9 +176,7 @@ TEST(Launcher, AKilledLauncherContinuesAGameFileFromWhatReachedTheDisk)
     QProcess second;
     Stop stop{second};
     installation.start(second);
-    waitUntil(
-        [&] { return installation.logText().mid(firstLogEnd).contains(QStringLiteral("启动流程结束 0")); },
-        40000);
+    installation.waitForLogAfter(firstLogEnd, QStringLiteral("启动流程结束 0"), 40000);
     ASSERT_TRUE(QFileInfo::exists(file)) << installation.logText().mid(firstLogEnd).toStdString();
     // The catalogue's MD5 of the file (md5sum of the demo content).
     EXPECT_EQ(QCryptographicHash::hash(readFile(file), QCryptographicHash::Md5).toHex(),
