@@ -5,7 +5,6 @@
 #include "BenchPublisher.h"
 #include "update/TDownLoadFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,12 +70,3 @@ void CurlDownload256MB(benchmark::State &state)
 
 BENCHMARK(PackageFileDownload256MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(CurlDownload256MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,6 @@
 #include "update/ResumableDownload.h"
 #include "update/TransferBudget.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -167,7 +166,7 @@ void StalledSourceWithMirror(benchmark::State &state)
     for (auto _ : state) {
         zel::ResumableDownload download;
         download.address = publisher().url() + QStringLiteral("/f/stall.bin");
-        download.mirrors = {publisher().url("mirror") + QStringLiteral("/f/stall.bin")};
+        download.mirrors = {publisher().url("mirror")};
         download.partPath = target.filePath(QStringLiteral("stall.bin"));
         download.stallMs = 3000;
         QElapsedTimer clock;
@@ -186,12 +185,3 @@ BENCHMARK(Download256MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(Resume1GB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Limit200KBps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(StalledSourceWithMirror)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -77,33 +77,36 @@ Outcome run(QNetworkAccessManager &manager, const QUrl &url, int stallMs,
     // Under a limit, what the budget does not grant yet is read once it has grown again.
     QTimer paced;
     paced.setInterval(TransferBudget::kRetryMs);
+    // Hands the sink what the budget grants of a 2xx body.
+    const auto readBody = [&] {
+        if (o.announced < 0) {
+            bool known = false;
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            o.announced = known ? length : 0;
+        }
+        while (reply->bytesAvailable() > 0) {
+            const qint64 granted = budget.Take(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
+            if (granted == 0)
+                return;
+            // A fresh block each time: the hashing thread may still hold the previous one.
+            const QByteArray block = reply->read(granted);
+            if (block.isEmpty())
+                return;
+            o.received += block.size();
+            if (!sink(block, o.announced)) {
+                o.stopped = true;
+                reply->abort();
+                return;
+            }
+        }
+    };
     const auto drain = [&] {
         if (!o.stopped) {
             o.status = statusOf(*reply);
-            if (o.status < 200 || o.status > 299) {
+            if (o.status >= 200 && o.status <= 299)
+                readBody();
+            else
                 reply->skip(reply->bytesAvailable());
-            } else {
-                if (o.announced < 0) {
-                    bool known = false;
-                    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-                    o.announced = known ? length : 0;
-                }
-                while (reply->bytesAvailable() > 0) {
-                    const qint64 granted = budget.Take(std::min<qint64>(reply->bytesAvailable(), 1 << 20));
-                    if (granted == 0)
-                        break;
-                    // A fresh block each time: the hashing thread may still hold the previous one.
-                    const QByteArray block = reply->read(granted);
-                    if (block.isEmpty())
-                        break;
-                    o.received += block.size();
-                    if (!sink(block, o.announced)) {
-                        o.stopped = true;
-                        reply->abort();
-                        break;
-                    }
-                }
-            }
         }
         const bool pending = !o.stopped && reply->bytesAvailable() > 0;
         if (pending && !paced.isActive())
@@ -230,8 +233,8 @@ HttpTransfer DownloadInto(QNetworkAccessManager &manager, const QUrl &url, QFile
     return t;
 }
 
-HttpTransfer WithRetries(const RetryPolicy &policy, const QString &what, const std::function<HttpTransfer()> &attempt,
-                         const std::atomic<bool> *stop)
+HttpTransfer WithRetries(const RetryPolicy &policy, const QString &what,
+                         const std::function<HttpTransfer()> &attempt, const std::atomic<bool> *stop)
 {
     int pauseMs = policy.firstPauseMs;
     for (int retry = 1;; ++retry) {
@@ -246,7 +249,10 @@ HttpTransfer WithRetries(const RetryPolicy &policy, const QString &what, const s
             WriteLog(QStringLiteral("下载 %1 失败 (%2)，已重试 %3 次").arg(what, t.error).arg(retry - 1));
             return t;
         }
-        WriteLog(QStringLiteral("下载 %1 失败 (%2)，%3 毫秒后第 %4 次重试").arg(what, t.error).arg(pauseMs).arg(retry));
+        WriteLog(QStringLiteral("下载 %1 失败 (%2)，%3 毫秒后第 %4 次重试")
+                     .arg(what, t.error)
+                     .arg(pauseMs)
+                     .arg(retry));
         pause(pauseMs, stop);
         if (stop && *stop)
             return t;

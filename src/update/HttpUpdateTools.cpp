@@ -41,7 +41,7 @@ bool THttpUpdateTool::DoDownload()
     download.address = m_address;
     // Mirrors hold the catalogue's own files, not what a share page resolved to.
     if (FUpdateItem.DownKind == dkHttp)
-        download.mirrors = MirroredAddresses(m_address, m_services.mirrors).mid(1);
+        download.mirrors = m_services.mirrors;
     download.partPath = PartialName(*destination);
     download.what = FUpdateItem.FileName;
     download.stallMs = m_services.stallMs;

@@ -188,7 +188,7 @@ void ResumableDownload::Discard() const
 
 HttpTransfer ResumableDownload::Run()
 {
-    const QStringList sources = QStringList{address} + mirrors;
+    const QStringList sources = MirroredAddresses(address, mirrors);
     if (sources.size() == 1)
         return WithRetries(
             retry, what, [this] { return attempt(address); }, &m_stop);

@@ -27,7 +27,7 @@ namespace zel {
 class ResumableDownload {
 public:
     QString address;     // the file's address, and what it is known by in the side record
-    QStringList mirrors; // the same file elsewhere, as whole addresses
+    QStringList mirrors; // bases of other servers with the same tree (see MirroredAddress)
     QString partPath;    // native path of the partial file
     QString what;        // names the download in the log
     int stallMs = 30000;

@@ -75,7 +75,7 @@ void TDownLoadFile::DownLoad()
 void TDownLoadFile::transfer()
 {
     m_download.address = Url;
-    m_download.mirrors = MirroredAddresses(Url, Mirrors).mid(1);
+    m_download.mirrors = Mirrors;
     m_download.partPath = PartName(FullName);
     m_download.what = FileName;
     m_download.stallMs = stallMs;
@@ -85,7 +85,6 @@ void TDownLoadFile::transfer()
         FWorkCountCur = position;
         worked();
     };
-    QDir().mkpath(QFileInfo(FullName).absolutePath());
     const HttpTransfer t = m_download.Run();
     if (!t.complete) {
         fail(t.error);

@@ -53,6 +53,15 @@ void StatusLine::showLabels()
             label->setText(text);
 }
 
+void StatusLine::forgetRate()
+{
+    m_rate.reset();
+    if (!m_rateText.isEmpty()) {
+        m_rateText.clear();
+        showLabels();
+    }
+}
+
 void StatusLine::OnFileBegin()
 {
     OnBeginUpdateItem(100);
@@ -77,17 +86,12 @@ void StatusLine::OnFileEnd()
 void StatusLine::OnBeginUpdateItem(qint64 total)
 {
     m_file.show(0, total);
-    m_rate.reset();
-    m_rateText.clear();
+    forgetRate();
 }
 
 void StatusLine::OnEndUpdateItem()
 {
-    m_rate.reset();
-    if (!m_rateText.isEmpty()) {
-        m_rateText.clear();
-        showLabels();
-    }
+    forgetRate();
     // A full count stays full.
     m_itemsDone = std::min(m_itemsDone + 1, m_itemsTotal);
     m_items.show(m_itemsDone, m_itemsTotal);

@@ -40,6 +40,8 @@ public:
 
 private:
     void showLabels();
+    // A file's figures end with it.
+    void forgetRate();
 
     QList<QPointer<TuInfLable>> m_labels;
     QString m_message;
