@@ -119,6 +119,13 @@ struct LauncherRun {
     }
 };
 
+// Whether the launcher has ended or ends within ms. waitForFinished alone says false for a process
+// that ended while the test waited for the client's report.
+bool ends(QProcess &process, int ms)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+}
+
 // Waits until the log holds the text at least count times.
 bool waitForLogCount(const Installation &installation, const QString &text, int count, int ms)
 {
@@ -194,7 +201,7 @@ TEST(LauncherOnADisplay, LogsTheDemoAccountInAndStartsTheGameClient)
                                            .toStdString()
                                     << "\nrequests: " << requests.take().join(u' ').toStdString();
     ASSERT_FALSE(report->is_discarded()) << readFile(run.output).toStdString();
-    EXPECT_TRUE(run.process.waitForFinished(10000));
+    EXPECT_TRUE(ends(run.process, 10000));
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.process.exitCode(), 0) << readFile(run.output).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("开始启动游戏 "))) << log.toStdString();
@@ -267,7 +274,7 @@ TEST(LauncherOnADisplay, RemembersTheAccountThePasswordAndTheServerForTheNextSta
         ASSERT_TRUE(report.has_value())
             << readFile(first.output).toStdString() << installation.logText().toStdString();
         EXPECT_EQ((*report)["env"]["content"]["serverId"], 102);
-        EXPECT_TRUE(first.process.waitForFinished(10000));
+        EXPECT_TRUE(ends(first.process, 10000));
         EXPECT_EQ(first.process.exitCode(), 0) << readFile(first.output).toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(gameIni));
@@ -293,7 +300,7 @@ TEST(LauncherOnADisplay, RemembersTheAccountThePasswordAndTheServerForTheNextSta
     EXPECT_EQ(handed["user_id"], "10001");
     EXPECT_EQ(handed["serverId"], 102);
     EXPECT_EQ(handed["title"], "沙巴克");
-    EXPECT_TRUE(second.process.waitForFinished(10000));
+    EXPECT_TRUE(ends(second.process, 10000));
     EXPECT_EQ(second.process.exitCode(), 0) << readFile(second.output).toStdString();
     EXPECT_FALSE(installation.logText().contains(QStringLiteral("demo123")));
 }

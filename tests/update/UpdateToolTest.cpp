@@ -9,6 +9,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/PublisherProcess.h"
+#include "support/RecordingLog.h"
 
 #include "support/QtPrinters.h"
 
@@ -217,20 +218,35 @@ TEST_F(Tools, TransientFailuresAreRetriedAndAClientErrorIsNot)
         const char *path;
         bool current;
         int requests;
+        bool cut; // the publisher cuts the first answers short
     } cases[] = {
-        {"/f/busy.dat", true, 3},  // 503 twice, then the file
-        {"/f/flaky.dat", true, 4}, // cut three times, then whole
-        {"/f/500.dat", false, 4},  // always 500: three retries, then failed
-        {"/f/404.dat", false, 1},
+        {"/f/busy.dat", true, 3, false}, // 503 twice, then the file
+        {"/f/flaky.dat", true, 4, true}, // cut three times, then whole
+        {"/f/500.dat", false, 4, false}, // always 500: three retries, then failed
+        {"/f/404.dat", false, 1, false},
     };
     requests();
     for (const auto &c : cases) {
         TUpdateItem i = item(QStringLiteral("data"), QStringLiteral("r.dat"), url(QLatin1String(c.path)),
                              md5Of(kBody).toLower());
+        const RecordingLog log;
         const Outcome o = run(i);
         EXPECT_EQ(o.current, c.current) << c.path;
         EXPECT_EQ(o.prints, c.current ? done("r.dat") : failed("r.dat")) << c.path;
-        EXPECT_EQ(requests().count(QLatin1String(c.path)), c.requests) << c.path;
+        const qsizetype asked = requests().count(QLatin1String(c.path));
+        const qsizetype retries = log.lines().filter(QStringLiteral("次重试")).size();
+        if (c.cut) {
+            // Qt itself may ask again for a cut answer (a GET whose connection ended early, on a
+            // busy machine): the publisher then sees a request more than the launcher's attempts,
+            // and a cut Qt took care of is one retry less. Every cut and the whole answer reached
+            // the publisher, and the launcher retried at most three times.
+            EXPECT_GE(asked, c.requests) << c.path;
+            EXPECT_GE(retries, 1) << c.path;
+            EXPECT_LE(retries, 3) << c.path;
+        } else {
+            EXPECT_EQ(asked, c.requests) << c.path;
+            EXPECT_EQ(retries, std::min(c.requests - 1, 3)) << c.path;
+        }
         if (c.current) {
             EXPECT_EQ(read(gameFile(QStringLiteral("data/r.dat"))), kBody) << c.path;
         }
